@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace velmora::app {
+
+// What a downloaded file must be before anyone may use it.
+struct TExpectedFile {
+  std::uint64_t Size = 0;
+  QByteArray Sha256Hex;  // lower-case hexadecimal
+};
+
+struct TDownloadResult {
+  QString FileName;  // the full local name; empty when the download failed
+  QString Error;     // why the transfer failed, empty when it did not fail in transfer
+};
+
+// The progress window's info text: "120 / 2048 KB" while receiving, empty once the transfer has ended.
+using TProgressText = std::function<void(const QString&)>;
+
+// The connection attempt gives up after this long.
+inline constexpr int kConnectTimeoutMs = 1000;
+
+// Fetches remote_path + remote_file_name with an HTTP GET into local_path/local_file_name, replacing the
+// file there, and blocks until the transfer ends (it runs its own event loop, so it works on any thread
+// that has a QCoreApplication behind it). The file appears under its name only once it is complete and,
+// when `expected` is given, has the expected size and SHA-256; otherwise nothing is left under that name.
+TDownloadResult LoadFile(const QString& remote_path, const QString& remote_file_name,
+                         const QString& local_path, const QString& local_file_name,
+                         const std::optional<TExpectedFile>& expected = std::nullopt,
+                         const TProgressText& progress = {});
+
+// "120 / 2048 KB": each count in kilobytes rounded to the nearest whole number.
+QString ProgressText(std::int64_t received_bytes, std::int64_t total_bytes);
+
+}  // namespace velmora::app
