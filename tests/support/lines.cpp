@@ -1,0 +1,16 @@
+#include <sstream>
+
+#include "run_program.h"
+
+namespace velmora::test {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace velmora::test
