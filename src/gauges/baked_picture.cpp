@@ -38,10 +38,7 @@ const QHash<QString, QRectF>& Areas() {
 
 }  // namespace
 
-BakedPicture::BakedPicture(const QString& path)
-    : name_(QFileInfo(path).fileName()),
-      single_(path + QStringLiteral(".png")),
-      twice_(path + QStringLiteral("@2x.png")) {}
+BakedPicture::BakedPicture(const QString& path) : path_(path), single_(path + QStringLiteral(".png")) {}
 
 void BakedPicture::Render(QPainter& painter, const QRectF& target) const {
   if (single_.isNull() || target.isEmpty()) {
@@ -50,6 +47,9 @@ void BakedPicture::Render(QPainter& painter, const QRectF& target) const {
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const qreal scale = ratio * std::max(painter.worldTransform().m11(), painter.worldTransform().m22());
   const bool denser = target.width() * scale > single_.width() || target.height() * scale > single_.height();
+  if (denser && twice_.isNull()) {
+    twice_.load(path_ + QStringLiteral("@2x.png"));
+  }
   const QPixmap& picture = denser && !twice_.isNull() ? twice_ : single_;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -58,7 +58,7 @@ void BakedPicture::Render(QPainter& painter, const QRectF& target) const {
 }
 
 QRectF BakedPicture::Area(const QString& id) const {
-  return Areas().value(name_ + u'/' + id);
+  return Areas().value(QFileInfo(path_).fileName() + u'/' + id);
 }
 
 }  // namespace velmora::gauges

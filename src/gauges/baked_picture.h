@@ -12,7 +12,8 @@ namespace velmora::gauges {
 
 // One of the dashboard's drawings, as the PNG pictures drawn from its SVG when the program was built: at
 // the drawing's own size and at twice that. Painting picks the one that covers the target's device pixels
-// and scales it smoothly.
+// and scales it smoothly. The larger one is read only when first painted: most screens never need it, and
+// the program's start stays short.
 class BakedPicture final {
  public:
   // `path` is the resource path without extension, e.g. ":/assets/about".
@@ -29,9 +30,9 @@ class BakedPicture final {
   QRectF Area(const QString& id) const;
 
  private:
-  QString name_;
+  QString path_;
   QPixmap single_;
-  QPixmap twice_;
+  mutable QPixmap twice_;  // null until first needed
 };
 
 }  // namespace velmora::gauges
