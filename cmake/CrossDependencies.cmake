@@ -61,4 +61,7 @@ if(VELMORA_BUILD_GUI)
   list(APPEND CMAKE_FIND_ROOT_PATH ${velmora_windows_qt})
   set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt, whose tools generate code")
   set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "The CMake files of the build machine's Qt")
+  # Found here, at the top, so that every folder sees its targets: a static Qt's link rules name targets
+  # (Qt6::Platform) in every program that links a library of ours built on Qt.
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
 endif()

@@ -48,7 +48,7 @@ coproc SIM { "$linux_sim" 2>/dev/null; }
 sim_pid=$SIM_PID
 ready=$(read_line "${SIM[0]}" 30) || fail "velmora-sim did not start"
 [[ $ready == ready\ pid=* ]] || fail "velmora-sim said \"$ready\" instead of ready"
-for command in "pause" "set FInCokpit 1" "set FEau 371.15" "set FPneuAvantGauche.FTempMilieu 371.25" \
+for command in "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" \
   "set FRapportVitesse 3"; do
   echo "$command" >&"${SIM[1]}"
   reply=$(read_line "${SIM[0]}" 10) || fail "velmora-sim did not answer \"$command\""

@@ -65,7 +65,7 @@ coproc SIM { "$wine" "$windows_sim" 2>/dev/null; }
 sim_pid=$SIM_PID
 ready=$(read_line "${SIM[0]}" 60) || fail "velmora-sim.exe did not start"
 [[ $ready == ready\ pid=* ]] || fail "velmora-sim.exe said \"$ready\" instead of ready"
-for command in "pause" "set FInCokpit 1" "set FEau 371.15" "set FPneuAvantGauche.FTempMilieu 371.25" \
+for command in "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" \
   "set FRapportVitesse 3" "set FAcceleration 0.25"; do
   echo "$command" >&"${SIM[1]}"
   reply=$(read_line "${SIM[0]}" 10) || fail "velmora-sim.exe did not answer \"$command\""
@@ -94,7 +94,7 @@ lines=$(printf '%s\n' "$json" | wc -l)
 ((lines == 2)) || fail "fetch printed $lines lines instead of 2: $json"
 failures=0
 while IFS= read -r record; do
-  for member in '"Eau":371.15,' '"PneuAvantGaucheTempMilieu":371.25,' '"RapportVitesse":3,' \
+  for member in '"Eau":371.45,' '"PneuAvantGaucheTempMilieu":371.25,' '"RapportVitesse":3,' \
     '"Acceleration":0.25,' '"InCockpit":1,'; do
     if [[ $record != *"$member"* ]]; then
       echo "DIFFER: $member is not in $record"
