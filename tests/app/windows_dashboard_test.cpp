@@ -47,8 +47,8 @@ TEST_F(WindowsDashboardTest, AttachesTheWindowsStandInAndFillsTheLapGrid) {
   test::RunningSim sim;
   for (const char* command :
        {"pause", "session 3 1800 -1", "set FInCokpit 1", "set FFuel 40", "set FVitesse 45", "set FEau 371.45",
-        "set FPneuAvantGauche.FTempExterieure 358.15", "set FPneuAvantGauche.FTempMilieu 371.25",
-        "set FPneuAvantGauche.FTempInterieure 380"}) {
+        "set FPneuAvantGauche.FTempExterieure 358.35", "set FPneuAvantGauche.FTempMilieu 371.25",
+        "set FPneuAvantGauche.FTempInterieure 380.25"}) {
     ASSERT_EQ(sim.Ask(command), "ok") << command;
   }
   const std::unique_ptr<TForm1> window = Open();
