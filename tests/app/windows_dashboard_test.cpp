@@ -144,7 +144,10 @@ TEST_F(WindowsDashboardTest, TheClientMirrorsALinuxServer) {
   }
   auto* gear = Find<QLabel>(*window, "lbl_rapport_vitesse");
   EXPECT_TRUE(test::Within(8000, [&] { return gear->text() == "3"; })) << gear->text().toStdString();
-  window->Menu().Quitter1->trigger();
+  // Quitting closes the connection, and the question that follows is answered with Cancel.
+  test::ModalAnswers answers({test::Press(QMessageBox::Cancel)});
+  window->close();
+  EXPECT_TRUE(test::Within(8000, [&] { return answers.AllGiven(); }));
 }
 
 TEST_F(WindowsDashboardTest, TheUpdateCheckStartsTheInstallerItDownloadedAndVerified) {
