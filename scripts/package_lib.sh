@@ -27,18 +27,21 @@ velmora_check_static() {
   fi
 }
 
-# The Windows installer (NSIS) of velmora-cli.exe from a Windows build folder, for VERSION, into OUTDIR.
+# The Windows installer (NSIS) of velmora.exe and velmora-cli.exe from a Windows build folder, for VERSION,
+# into OUTDIR.
 velmora_make_windows_installer() {
   local build=$1 version=$2 outdir=$3
-  local exe=$build/cli/velmora-cli.exe
-  velmora_check_static "$exe" || return 1
-  # Symbols serve no one on the game PC; the build keeps its own copy with them.
-  local stripped=$build/installer/velmora-cli.exe
   mkdir -p "$build/installer"
-  x86_64-w64-mingw32-strip -o "$stripped" "$exe" || return 1
+  local exe
+  for exe in "$build/src/app/velmora.exe" "$build/cli/velmora-cli.exe"; do
+    velmora_check_static "$exe" || return 1
+    # Symbols serve no one on a racer's PC; the build keeps its own copy with them.
+    x86_64-w64-mingw32-strip -o "$build/installer/$(basename "$exe")" "$exe" || return 1
+  done
   local installer=$outdir/velmora-server-$version-setup.exe
-  makensis -V2 -DVERSION="$version" -DCLI_EXE="$(realpath "$stripped")" -DOUTFILE="$(realpath "$outdir")/$(basename "$installer")" \
-    packaging/windows/velmora-server.nsi >&2 || return 1
+  makensis -V2 -DVERSION="$version" -DCLI_EXE="$(realpath "$build/installer/velmora-cli.exe")" \
+    -DDASHBOARD_EXE="$(realpath "$build/installer/velmora.exe")" \
+    -DOUTFILE="$(realpath "$outdir")/$(basename "$installer")" packaging/windows/velmora-server.nsi >&2 || return 1
   echo "$installer"
 }
 

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils imagemagick python3 libxml2-utils gnumeric
   openbox kwin-x11 xdotool
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-liberation2
   help2man man-db desktop-file-utils appstream lintian dpkg-dev fakeroot nsis
   libmosquitto-dev mosquitto mosquitto-clients nats-server nlohmann-json3-dev openssl
   chromium nodejs

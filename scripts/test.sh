@@ -99,6 +99,21 @@ run_windows() {
     failed=$((failed + 1))
     return
   fi
+  # Qt for Windows: built once per machine into a cache outside the clone (the first time takes long).
+  echo "=== windows: Qt for Windows"
+  if ! bash scripts/windows_qt.sh; then
+    status=1
+    failed=$((failed + 1))
+    return
+  fi
+  # Once there, it is kept: a second run builds nothing.
+  if bash scripts/windows_qt.sh | grep -q "is ready in"; then
+    passed=$((passed + 1))
+  else
+    echo "windows_qt.sh: a second run did not find the Qt it had built"
+    status=1
+    failed=$((failed + 1))
+  fi
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     echo "=== windows: creating the Wine prefix $WINEPREFIX"
     if ! wineboot --init </dev/null >build/wine-prefix.log 2>&1; then
@@ -107,6 +122,13 @@ run_windows() {
       failed=$((failed + 1))
       return
     fi
+  fi
+  # The prefix has no Windows fonts: the dashboard's Arial is shown in its metric twin, Liberation Sans.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [[ ! -f $fonts/LiberationSans-Regular.ttf ]]; then
+    mkdir -p "$fonts"
+    cp /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$fonts/"
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f </dev/null >/dev/null 2>&1
   fi
   # A run that was stopped part-way can leave stand-ins and test programs alive in the prefix; they would
   # answer the next run's window searches, so every process of the prefix is ended first.

@@ -77,22 +77,27 @@ lintian_no_errors() {
   lintian --fail-on error --tag-display-limit 0 "$1"
 }
 
-# Under Wine: /S /D= installs; the installed program prints the version; the Start-menu entry starts its
-# server; the uninstaller takes the folder away (it runs a copy of itself and returns at once, hence the
-# wait).
+# Under Wine: /S /D= installs; both installed programs print the version; the Start-menu entries start the
+# dashboard and velmora-cli's server; the uninstaller takes the folder and the entries away (it runs a copy
+# of itself and returns at once, hence the wait).
 windows_installer_round_trip() {
   local installer=$1 version=$2 folder=$3
   rm -rf "$folder"
   wine "$installer" /S "/D=$(winepath -w "$folder")" </dev/null || return 1
-  local got
-  got=$(wine "$folder/velmora-cli.exe" --version </dev/null | tr -d '\r') || return 1
-  [[ $got == "$version" ]] || { echo "installed velmora-cli.exe --version: '$got', not '$version'"; return 1; }
-  local entry
+  local got program
+  for program in velmora-cli.exe velmora.exe; do
+    got=$(wine "$folder/$program" --version </dev/null | tr -d '\r') || return 1
+    [[ $got == *"$version"* ]] || { echo "installed $program --version: '$got', not '$version'"; return 1; }
+  done
+  local entry dashboard_entry
   entry=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Velmora/Velmora server.lnk' -print -quit)
-  [[ -n $entry ]] || { echo "no Start-menu entry"; return 1; }
+  [[ -n $entry ]] || { echo "no Start-menu entry for the server"; return 1; }
   local words
   words=$(strings -el "$entry") || return 1
   grep -qx serve <<<"$words" || { echo "the Start-menu entry does not start serve"; return 1; }
+  dashboard_entry=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Velmora/Velmora.lnk' -print -quit)
+  [[ -n $dashboard_entry ]] || { echo "no Start-menu entry for the dashboard"; return 1; }
+  strings -el "$dashboard_entry" | grep -q 'velmora\.exe$' || { echo "the entry Velmora does not start velmora.exe"; return 1; }
   [[ -x $folder/Uninstall.exe ]] || { echo "no uninstaller"; return 1; }
   wine "$folder/Uninstall.exe" /S </dev/null || return 1
   local _
@@ -101,7 +106,7 @@ windows_installer_round_trip() {
     sleep 0.2
   done
   [[ ! -e $folder ]] || { echo "the folder is still there:"; ls -la "$folder"; return 1; }
-  [[ ! -e $entry ]] || { echo "the Start-menu entry is still there"; return 1; }
+  [[ ! -e $entry && ! -e $dashboard_entry ]] || { echo "a Start-menu entry is still there"; return 1; }
 }
 
 run_packaging() {
@@ -147,10 +152,10 @@ run_packaging() {
   local installer
   if installer=$(velmora_make_windows_installer build/windows "$version" "$work/out"); then
     wineserver --persistent=300 </dev/null >/dev/null 2>&1
-    pkg_check "Windows installer: /S /D=, --version, Start-menu entry, uninstaller" \
+    pkg_check "Windows installer: /S /D=, --version of both programs, their Start-menu entries, uninstaller" \
       windows_installer_round_trip "$installer" "$version" "$PWD/$work/windows-install"
     wineserver --kill </dev/null >/dev/null 2>&1
   else
-    pkg_check "makensis makes the Windows installer of a static velmora-cli.exe" false
+    pkg_check "makensis makes the Windows installer of a static velmora.exe and velmora-cli.exe" false
   fi
 }

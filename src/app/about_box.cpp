@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "platform/application_version.h"
 
@@ -20,7 +19,7 @@ const std::array<TAboutBox::ClickArea, 6> TAboutBox::kClickAreas = {{
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      picture_(new QSvgRenderer(QStringLiteral(":/assets/about.svg"), this)) {
+      picture_(QStringLiteral(":/assets/about")) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("About"));
   setFixedSize(800, 600);
@@ -28,7 +27,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
   Label2 = new QLabel(this);
   Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(picture_->boundsOnElement(QStringLiteral("area_version")).toRect());
+  Label2->setGeometry(picture_.Area(QStringLiteral("area_version")).toRect());
   Label2->setAlignment(Qt::AlignCenter);
   Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   QFont font(QStringLiteral("Arial"));
@@ -43,7 +42,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-    button->setGeometry(picture_->boundsOnElement(QString::fromLatin1(area.element)).toAlignedRect());
+    button->setGeometry(picture_.Area(QString::fromLatin1(area.element)).toAlignedRect());
     const QUrl target(QString::fromLatin1(area.target));
     connect(button, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
   }
@@ -67,7 +66,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
 
 void TAboutBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  picture_->render(&painter, rect());
+  picture_.Render(painter, rect());
 }
 
 }  // namespace velmora::app

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <array>
 
-class QSvgRenderer;
+#include "gauges/baked_picture.h"
 
 namespace velmora::app {
 
@@ -34,7 +34,7 @@ class TAboutBox final : public QDialog {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QSvgRenderer* picture_;
+  gauges::BakedPicture picture_;
 };
 
 }  // namespace velmora::app

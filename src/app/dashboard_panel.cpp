@@ -38,7 +38,7 @@ PanelWidget* DesignPanel(const QString& name, std::string_view text, QRect where
 }
 
 QString LampPicture(const QString& lamp, int picture) {
-  return QStringLiteral(":/assets/lamp_%1_%2.svg").arg(lamp).arg(picture);
+  return QStringLiteral(":/assets/lamp_%1_%2").arg(lamp).arg(picture);
 }
 
 }  // namespace
@@ -50,10 +50,10 @@ DashboardPanel::DashboardPanel(QWidget* parent) : QWidget(parent) {
   auto* status_bar = new QWidget(this);
   status_bar->setObjectName(QStringLiteral("Panel8"));
   status_bar->setGeometry(0, 0, kWidth, 45);
-  img_application = new StateImage(QStringLiteral("img_application"),
-                                   {QStringLiteral(":/assets/status_unknown.svg"),
-                                    QStringLiteral(":/assets/status_supported.svg"), QString()},
-                                   0, status_bar);
+  img_application = new StateImage(
+      QStringLiteral("img_application"),
+      {QStringLiteral(":/assets/status_unknown"), QStringLiteral(":/assets/status_supported"), QString()}, 0,
+      status_bar);
   img_application->setGeometry(8, 3, 39, 39);
   lbl_application = new LabelWidget(QStringLiteral("lbl_application"), status_bar);
   PlaceFixed(*lbl_application, {56, 0, kWidth - 60, 45});

@@ -10,23 +10,19 @@
 #include <QStaticText>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <array>
 
 #include "app/character_run.h"
 #include "app/item_view_style.h"
 #include "app/utf8_text.h"
+#include "gauges/baked_picture.h"
 
 namespace velmora::app {
 namespace {
 
 QPixmap Picture(const QString& path) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QSvgRenderer(path).render(&painter);
-  return pixmap;
+  return gauges::BakedPicture(path).Pixmap();
 }
 
 // The list's cells change at every refresh. Position and time are short texts drawn glyph by glyph;
@@ -106,9 +102,9 @@ class DriverCellDelegate final : public QStyledItemDelegate {
 
 DriverListModel::DriverListModel(QObject* parent)
     : QAbstractTableModel(parent),
-      row_pictures_{Picture(QStringLiteral(":/assets/player_in_pits.svg")),
-                    Picture(QStringLiteral(":/assets/player_on_track.svg"))},
-      name_picture_(Picture(QStringLiteral(":/assets/header_name.svg"))) {}
+      row_pictures_{Picture(QStringLiteral(":/assets/player_in_pits")),
+                    Picture(QStringLiteral(":/assets/player_on_track"))},
+      name_picture_(Picture(QStringLiteral(":/assets/header_name"))) {}
 
 void DriverListModel::Reset(const TDisplayPlayers* list) {
   beginResetModel();

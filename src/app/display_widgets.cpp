@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 
 #include "app/utf8_text.h"
@@ -136,7 +135,7 @@ StateImage::StateImage(const QString& name, std::array<QString, 3> pictures, int
   setObjectName(name);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (!pictures[i].isEmpty()) {
-      renderers_[i] = std::make_unique<QSvgRenderer>(pictures[i]);
+      renderers_[i] = std::make_unique<gauges::BakedPicture>(pictures[i]);
     }
   }
 }
@@ -155,9 +154,9 @@ void StateImage::paintEvent(QPaintEvent*) {
     return;
   }
   const auto& renderer = renderers_[static_cast<std::size_t>(picture_ - 1)];
-  if (renderer != nullptr && renderer->isValid()) {
+  if (renderer != nullptr && renderer->IsValid()) {
     QPainter painter(this);
-    renderer->render(&painter, QRectF(rect()));
+    renderer->Render(painter, QRectF(rect()));
   }
 }
 

@@ -11,9 +11,8 @@
 #include <string>
 
 #include "app/character_run.h"
+#include "gauges/baked_picture.h"
 #include "values/display_targets.h"
-
-class QSvgRenderer;
 
 namespace velmora::app {
 
@@ -91,7 +90,7 @@ class StateImage final : public QWidget, public PictureTarget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::array<std::unique_ptr<QSvgRenderer>, 3> renderers_;
+  std::array<std::unique_ptr<gauges::BakedPicture>, 3> renderers_;
   int picture_;
 };
 

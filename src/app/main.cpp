@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/parent_console.h"
 #include "app/simulator_launch.h"
 #include "app/termination_signals.h"
 #include "platform/application_version.h"
@@ -33,6 +34,9 @@ void StartScreenshots(QWidget& window, const QString& path, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+  velmora::app::UseParentConsole();
+#endif
   QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
   QCoreApplication::setApplicationVersion(QString::fromStdString(velmora::platform::ApplicationVersion()));
 
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale::c());
   // The desktop matches the window to the installed desktop entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/velmora.svg")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/velmora.png")));
 
   velmora::app::TWindowOptions window_options;
   window_options.settings_path = line.settings_path;

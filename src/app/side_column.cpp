@@ -3,10 +3,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "app/display_players_view.h"
 #include "game/game.h"
+#include "gauges/baked_picture.h"
 
 namespace velmora::app {
 namespace {
@@ -44,13 +44,8 @@ CategoryPanel::CategoryPanel(const QString& name, const QString& caption, const 
   resize(SideColumn::kWeatherWidth, height);
   auto* header = new QWidget(this);
   header->setGeometry(0, 0, width(), kHeaderHeight);
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QSvgRenderer(picture).render(&painter);
-  painter.end();
   auto* icon = new QLabel(header);
-  icon->setPixmap(pixmap);
+  icon->setPixmap(gauges::BakedPicture(picture).Pixmap());
   icon->setGeometry(2, 2, 16, 16);
   auto* title = new QLabel(caption, header);
   title->setObjectName(name + QStringLiteral("_caption"));
@@ -65,15 +60,15 @@ CategoryPanel::CategoryPanel(const QString& name, const QString& caption, const 
 SideColumn::SideColumn(QWidget* parent)
     : QWidget(parent),
       ImageList2(std::make_unique<gauges::ImageList>(
-          QSize(16, 16), std::vector<QString>{QStringLiteral(":/assets/arrow_down.svg"),
-                                              QStringLiteral(":/assets/arrow_horizontal.svg"),
-                                              QStringLiteral(":/assets/arrow_up.svg")})),
+          QSize(16, 16), std::vector<QString>{QStringLiteral(":/assets/arrow_down"),
+                                              QStringLiteral(":/assets/arrow_horizontal"),
+                                              QStringLiteral(":/assets/arrow_up")})),
       ImageList3(std::make_unique<gauges::ImageList>(
           QSize(kForecastSize, kForecastSize),
-          std::vector<QString>{
-              QStringLiteral(":/assets/forecast_0.svg"), QStringLiteral(":/assets/forecast_1.svg"),
-              QStringLiteral(":/assets/forecast_2.svg"), QStringLiteral(":/assets/forecast_3.svg"),
-              QStringLiteral(":/assets/forecast_4.svg"), QStringLiteral(":/assets/forecast_5.svg")})) {
+          std::vector<QString>{QStringLiteral(":/assets/forecast_0"), QStringLiteral(":/assets/forecast_1"),
+                               QStringLiteral(":/assets/forecast_2"), QStringLiteral(":/assets/forecast_3"),
+                               QStringLiteral(":/assets/forecast_4"),
+                               QStringLiteral(":/assets/forecast_5")})) {
   setObjectName(QStringLiteral("Panel3"));
   resize(kWidth, kHeight);
 
@@ -88,7 +83,7 @@ SideColumn::SideColumn(QWidget* parent)
   pnl1->resize(kWeatherWidth, kHeight);
 
   CategoryPanel2 = new CategoryPanel(QStringLiteral("CategoryPanel2"), QStringLiteral("Session"),
-                                     QStringLiteral(":/assets/header_session.svg"), kSessionHeight, pnl1);
+                                     QStringLiteral(":/assets/header_session"), kSessionHeight, pnl1);
   CategoryPanel2->move(0, 0);
   lbl_SessionGTR = new LabelWidget(QStringLiteral("lbl_SessionGTR"), CategoryPanel2->Body());
   PlaceFixed(*lbl_SessionGTR, {kGaugeLeft, 0, 89, kSessionHeight - CategoryPanel::kHeaderHeight});
@@ -97,9 +92,8 @@ SideColumn::SideColumn(QWidget* parent)
   lbl_TempsSession->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lbl_TempsSession->setFont(Arial(16, true));
 
-  CategoryPanel1 =
-      new CategoryPanel(QStringLiteral("CategoryPanel1"), QStringLiteral("Temperature"),
-                        QStringLiteral(":/assets/header_temperature.svg"), kTemperatureHeight, pnl1);
+  CategoryPanel1 = new CategoryPanel(QStringLiteral("CategoryPanel1"), QStringLiteral("Temperature"),
+                                     QStringLiteral(":/assets/header_temperature"), kTemperatureHeight, pnl1);
   CategoryPanel1->move(0, kSessionHeight);
   VelmoraTemperatureAir =
       new gauges::TVelmoraTemperatureTrack(QStringLiteral("VelmoraTemperatureAir"), CategoryPanel1->Body());
@@ -114,7 +108,7 @@ SideColumn::SideColumn(QWidget* parent)
 
   grp_Humidity =
       new CategoryPanel(QStringLiteral("grp_Humidity"), QStringLiteral("Wetness    /     Forecast"),
-                        QStringLiteral(":/assets/header_wetness.svg"), kWetnessHeight, pnl1);
+                        QStringLiteral(":/assets/header_wetness"), kWetnessHeight, pnl1);
   grp_Humidity->move(0, kSessionHeight + kTemperatureHeight);
   const struct {
     gauges::TVelmoraHumiditySector** gauge;

@@ -6,7 +6,7 @@ namespace velmora::app {
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      picture_(QStringLiteral(":/assets/splash.svg")) {
+      picture_(QStringLiteral(":/assets/splash")) {
   setObjectName(QStringLiteral("Form3"));
   setFixedSize(800, 600);
   setModal(true);
@@ -25,7 +25,7 @@ void TForm3::showEvent(QShowEvent* event) {
 
 void TForm3::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  picture_.render(&painter, rect());
+  picture_.Render(painter, rect());
 }
 
 }  // namespace velmora::app

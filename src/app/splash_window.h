@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QSvgRenderer>
 #include <QTimer>
+
+#include "gauges/baked_picture.h"
 
 namespace velmora::app {
 
@@ -20,7 +21,7 @@ class TForm3 final : public QDialog {
 
  private:
   QTimer Timer1;
-  QSvgRenderer picture_;
+  gauges::BakedPicture picture_;
 };
 
 }  // namespace velmora::app

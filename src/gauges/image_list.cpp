@@ -1,13 +1,12 @@
 #include "gauges/image_list.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace velmora::gauges {
 
 ImageList::ImageList(QSize size, const std::vector<QString>& pictures) : size_(size) {
   for (const QString& picture : pictures) {
-    renderers_.push_back(std::make_unique<QSvgRenderer>(picture));
+    renderers_.push_back(std::make_unique<BakedPicture>(picture));
   }
   rendered_.resize(renderers_.size());
 }
@@ -26,7 +25,7 @@ void ImageList::Draw(QPainter& painter, int index, int x, int y) const {
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter onto(&picture);
-    renderers_[at]->render(&onto, QRectF(QPointF(), QSizeF(size_)));
+    renderers_[at]->Render(onto, QRectF(QPointF(), QSizeF(size_)));
   }
   painter.drawPixmap(x, y, picture);
 }

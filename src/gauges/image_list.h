@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "gauges/baked_picture.h"
+
 class QPainter;
-class QSvgRenderer;
 
 namespace velmora::gauges {
 
@@ -15,7 +16,7 @@ namespace velmora::gauges {
 // rendered once for the screen's density and painted from there: a gauge paints at every new reading.
 class ImageList final {
  public:
-  // `pictures` are resource paths of SVG drawings, drawn at `size`.
+  // `pictures` are resource paths of baked drawings (without extension), drawn at `size`.
   ImageList(QSize size, const std::vector<QString>& pictures);
   ~ImageList();
   ImageList(const ImageList&) = delete;
@@ -28,7 +29,7 @@ class ImageList final {
 
  private:
   QSize size_;
-  std::vector<std::unique_ptr<QSvgRenderer>> renderers_;
+  std::vector<std::unique_ptr<BakedPicture>> renderers_;
   mutable std::vector<QPixmap> rendered_;  // by index; null until first drawn
 };
 

@@ -4,12 +4,12 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "gauges/baked_picture.h"
 #include "picture_difference.h"
 
 namespace velmora::gauges {
@@ -23,8 +23,8 @@ QImage Background(qreal ratio) {
 }
 
 TEST(ImageListTest, PaintsEachPictureAsItsDrawingRenderedInPlace) {
-  const std::vector<QString> pictures{QStringLiteral(":/assets/forecast_0.svg"),
-                                      QStringLiteral(":/assets/forecast_3.svg")};
+  const std::vector<QString> pictures{QStringLiteral(":/assets/forecast_0"),
+                                      QStringLiteral(":/assets/forecast_3")};
   const ImageList images(QSize(24, 24), pictures);
   // Each picture twice (the second time from what the first rendered), then on a denser screen.
   for (const qreal ratio : {1.0, 1.0, 2.0}) {
@@ -38,7 +38,7 @@ TEST(ImageListTest, PaintsEachPictureAsItsDrawingRenderedInPlace) {
       QImage rendered = Background(ratio);
       {
         QPainter painter(&rendered);
-        QSvgRenderer(pictures[static_cast<std::size_t>(index)]).render(&painter, QRectF(8, 3, 24, 24));
+        BakedPicture(pictures[static_cast<std::size_t>(index)]).Render(painter, QRectF(8, 3, 24, 24));
       }
       ASSERT_NE(rendered, Background(ratio));
       EXPECT_LE(test::LargestDifference(painted, rendered), 2);

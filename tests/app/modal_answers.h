@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 #include <QTimer>
 #include <deque>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "within.h"
 
@@ -51,5 +55,27 @@ class ModalAnswers final : public QObject {
   QPointer<QWidget> last_;
   QStringList seen_;
 };
+
+// Answers the upgrade dialog: picks the release `release` (a radio button's name) and the operation
+// `operation` (its text), then Execute.
+inline ModalAnswers::Answer Choose(const char* release, const char* operation) {
+  return [=](QWidget& dialog) {
+    for (auto* radio : dialog.findChildren<QRadioButton*>()) {
+      if (radio->objectName() == QLatin1String(release) || radio->text() == QLatin1String(operation)) {
+        radio->setChecked(true);
+      }
+    }
+    dialog.findChild<QPushButton*>(QStringLiteral("btn_Execute"))->click();
+  };
+}
+
+// Answers a message box with `button`.
+inline ModalAnswers::Answer Press(QMessageBox::StandardButton button) {
+  return [=](QWidget& widget) {
+    auto* box = qobject_cast<QMessageBox*>(&widget);
+    ASSERT_NE(box, nullptr) << widget.objectName().toStdString();
+    box->button(button)->click();
+  };
+}
 
 }  // namespace velmora::test

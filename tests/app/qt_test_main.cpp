@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+  // On Windows the windows are real ones on Wine's desktop, in the test prefix's own user folders.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
   qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+#endif
   // No test may fetch from an update location the machine happens to name, and no test server may be
   // reached from beyond this machine.
   qunsetenv("VELMORA_UPDATE_URL");

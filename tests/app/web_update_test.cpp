@@ -30,28 +30,11 @@
 namespace velmora::app {
 namespace {
 
+using test::Choose;
 using test::ModalAnswers;
+using test::Press;
 using test::UpdateSite;
 using test::Within;
-
-ModalAnswers::Answer Choose(const char* release, const char* operation) {
-  return [=](QWidget& dialog) {
-    for (auto* radio : dialog.findChildren<QRadioButton*>()) {
-      if (radio->objectName() == QLatin1String(release) || radio->text() == QLatin1String(operation)) {
-        radio->setChecked(true);
-      }
-    }
-    dialog.findChild<QPushButton*>(QStringLiteral("btn_Execute"))->click();
-  };
-}
-
-ModalAnswers::Answer Press(QMessageBox::StandardButton button) {
-  return [=](QWidget& widget) {
-    auto* box = qobject_cast<QMessageBox*>(&widget);
-    ASSERT_NE(box, nullptr) << widget.objectName().toStdString();
-    box->button(button)->click();
-  };
-}
 
 // The captions of the windows named `name` as they are shown.
 class ShownWindows final : public QObject {

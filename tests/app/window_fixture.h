@@ -12,12 +12,21 @@
 #include "app/main_window.h"
 #include "platform/window_finder.h"
 #include "within.h"
+#ifndef _WIN32
 #include "x11_test_window.h"
+#endif
 
 namespace velmora::test {
 
+#ifdef _WIN32
+// Windows' desktop (Wine's, on the test display) is there whenever the program runs.
+using DesktopTest = ::testing::Test;
+#else
+using DesktopTest = X11DisplayTest;
+#endif
+
 // Tests of the real main window, each with a settings file of its own in a fresh folder.
-class WindowTest : public X11DisplayTest {
+class WindowTest : public DesktopTest {
  protected:
   QString SettingsPath() const { return folder_.filePath(QStringLiteral("Velmora/Velmora.xml")); }
 
