@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the packages of a release for VERSION (four numbers, like 1.2.3.4) and puts them in OUTDIR: the
-# Debian package of the dashboard (velmora_VERSION_amd64.deb) and the Windows installer of the server
-# (velmora-server-VERSION-setup.exe). Prints their paths, one a line, the .deb first; everything else
+# Debian package of the dashboard (velmora_VERSION_amd64.deb) and the Windows installer of the dashboard
+# and the server (velmora-VERSION-setup.exe). Prints their paths, one a line, the .deb first; everything else
 # goes to standard error.
 #
 #   bash scripts/package.sh [--unsigned] VERSION OUTDIR
@@ -48,6 +48,7 @@ fi
 
 bash scripts/setup.sh >&2
 bash scripts/windows_sources.sh >&2
+bash scripts/windows_qt.sh >&2
 mkdir -p "$outdir"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
@@ -76,6 +77,6 @@ velmora_make_deb "$linux" "$outdir"
 
 cmake -S . -B "$windows" -G Ninja --toolchain cmake/toolchain-mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE="$type" -DVELMORA_VERSION_OVERRIDE="$version" -DVELMORA_BUILD_TESTS=OFF \
-  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=OFF >&2
-cmake --build "$windows" -j "$jobs" --target velmora-cli >&2
+  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=ON >&2
+cmake --build "$windows" -j "$jobs" --target velmora velmora-cli >&2
 velmora_make_windows_installer "$windows" "$version" "$outdir"

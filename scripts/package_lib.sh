@@ -38,10 +38,10 @@ velmora_make_windows_installer() {
     # Symbols serve no one on a racer's PC; the build keeps its own copy with them.
     x86_64-w64-mingw32-strip -o "$build/installer/$(basename "$exe")" "$exe" || return 1
   done
-  local installer=$outdir/velmora-server-$version-setup.exe
+  local installer=$outdir/velmora-$version-setup.exe
   makensis -V2 -DVERSION="$version" -DCLI_EXE="$(realpath "$build/installer/velmora-cli.exe")" \
     -DDASHBOARD_EXE="$(realpath "$build/installer/velmora.exe")" \
-    -DOUTFILE="$(realpath "$outdir")/$(basename "$installer")" packaging/windows/velmora-server.nsi >&2 || return 1
+    -DOUTFILE="$(realpath "$outdir")/$(basename "$installer")" packaging/windows/velmora.nsi >&2 || return 1
   echo "$installer"
 }
 

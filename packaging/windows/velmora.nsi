@@ -3,7 +3,7 @@
 ; for the current user, so it needs no administrator and the server's trace can be written.
 ;
 ;   makensis -DVERSION=1.2.3.4 -DCLI_EXE=velmora-cli.exe -DDASHBOARD_EXE=velmora.exe \
-;            -DOUTFILE=velmora-server-1.2.3.4-setup.exe velmora-server.nsi
+;            -DOUTFILE=velmora-1.2.3.4-setup.exe velmora.nsi
 ;
 ; Silent: setup.exe /S [/D=C:\folder]; the uninstaller takes /S as well.
 
@@ -64,7 +64,9 @@ Section "Velmora"
       "$INSTDIR\velmora.exe" 0 SW_SHOWNORMAL "" "Telemetry dashboard for racing simulators"
   CreateShortcut "$SMPROGRAMS\Velmora\Velmora server.lnk" "$INSTDIR\velmora-cli.exe" "serve" \
       "$INSTDIR\velmora-cli.exe" 0 SW_SHOWNORMAL "" "Serve the simulator's telemetry to Velmora dashboards"
-  CreateShortcut "$SMPROGRAMS\Velmora\Uninstall Velmora server.lnk" "$INSTDIR\Uninstall.exe"
+  ; An earlier release named its uninstaller's entry for the server, which was all it installed.
+  Delete "$SMPROGRAMS\Velmora\Uninstall Velmora server.lnk"
+  CreateShortcut "$SMPROGRAMS\Velmora\Uninstall Velmora.lnk" "$INSTDIR\Uninstall.exe"
   SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Velmora"
@@ -82,6 +84,7 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\Velmora\Velmora.lnk"
   Delete "$SMPROGRAMS\Velmora\Velmora server.lnk"
+  Delete "$SMPROGRAMS\Velmora\Uninstall Velmora.lnk"
   Delete "$SMPROGRAMS\Velmora\Uninstall Velmora server.lnk"
   RMDir "$SMPROGRAMS\Velmora"
   Delete "$INSTDIR\velmora.exe"
