@@ -16,56 +16,23 @@ for program in "$linux_cli" "$linux_sim"; do
   fi
 done
 
+source "$(dirname "$0")/stand_in.sh"
 folder=$(mktemp -d)
-sim_pid="" serve_pid=""
+serve_pid=""
 cleanup() {
   [[ -n $serve_pid ]] && { kill -TERM "$serve_pid" && wait "$serve_pid"; } 2>/dev/null
-  if [[ -n $sim_pid ]]; then
-    exec {SIM[1]}>&-
-    for _ in $(seq 50); do
-      kill -0 "$sim_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$sim_pid" 2>/dev/null
-  fi
-  wait 2>/dev/null
+  stop_sim
   rm -rf "$folder"
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-read_line() {
-  local fd=$1 seconds=$2 line
-  read -r -t "$seconds" line <&"$fd" || return 1
-  printf '%s' "${line%$'\r'}"
-}
-
-coproc SIM { "$linux_sim" 2>/dev/null; }
-sim_pid=$SIM_PID
-ready=$(read_line "${SIM[0]}" 30) || fail "velmora-sim did not start"
-[[ $ready == ready\ pid=* ]] || fail "velmora-sim said \"$ready\" instead of ready"
-for command in "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" \
-  "set FRapportVitesse 3"; do
-  echo "$command" >&"${SIM[1]}"
-  reply=$(read_line "${SIM[0]}" 10) || fail "velmora-sim did not answer \"$command\""
-  [[ $reply == ok ]] || fail "velmora-sim answered \"$reply\" to \"$command\""
-done
+start_sim "$linux_sim"
+tell "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" "set FRapportVitesse 3"
 
 "$linux_cli" serve --port 0 --bind 127.0.0.1 --trace-log "$folder/protocole.txt" </dev/null \
   >"$folder/serve.out" 2>"$folder/serve.err" &
 serve_pid=$!
-for _ in $(seq 300); do
-  [[ -s $folder/serve.out ]] && break
-  kill -0 "$serve_pid" 2>/dev/null || break
-  sleep 0.1
-done
-listening=$(head -n 1 "$folder/serve.out")
-[[ $listening =~ ^listening\ on\ port\ ([0-9]+)$ ]] || fail "velmora-cli serve said \"$listening\": $(cat "$folder/serve.err")"
-port=${BASH_REMATCH[1]}
+port=$(listening_port "$folder/serve.out" "$serve_pid") || fail "velmora-cli serve: $(cat "$folder/serve.err")"
 echo "velmora-cli serve listens on port $port"
 
 VELMORA_MIRROR_PORT=$port "$wine" "$tests" --gtest_filter='WindowsDashboardTest.TheClientMirrorsALinuxServer' \

@@ -14,39 +14,19 @@ if [[ ! -x $linux_cli ]]; then
   exit 77
 fi
 
+source "$(dirname "$0")/stand_in.sh"
 folder=$(mktemp -d)
-sim_pid="" dashboard_pid=""
+dashboard_pid=""
 stop_dashboard() {
   [[ -n $dashboard_pid ]] && { kill -KILL "$dashboard_pid" && wait "$dashboard_pid"; } 2>/dev/null
   dashboard_pid=""
 }
 cleanup() {
   stop_dashboard
-  # The stand-in ends at the end of its input and takes its window with it; a killed Wine process can
-  # leave its window behind for a while, where the next suite would find it.
-  if [[ -n $sim_pid ]]; then
-    exec {SIM[1]}>&-
-    for _ in $(seq 100); do
-      kill -0 "$sim_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$sim_pid" 2>/dev/null
-  fi
-  wait 2>/dev/null
+  stop_sim
   rm -rf "$folder"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-read_line() {
-  local fd=$1 seconds=$2 line
-  read -r -t "$seconds" line <&"$fd" || return 1
-  printf '%s' "${line%$'\r'}"
-}
 
 # A settings file with `entries` (NAME=TEXT ...) under Velmora.
 write_settings() {
@@ -61,16 +41,9 @@ write_settings() {
   } >"$path"
 }
 
-coproc SIM { "$wine" "$windows_sim" 2>/dev/null; }
-sim_pid=$SIM_PID
-ready=$(read_line "${SIM[0]}" 60) || fail "velmora-sim.exe did not start"
-[[ $ready == ready\ pid=* ]] || fail "velmora-sim.exe said \"$ready\" instead of ready"
-for command in "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" \
-  "set FRapportVitesse 3" "set FAcceleration 0.25"; do
-  echo "$command" >&"${SIM[1]}"
-  reply=$(read_line "${SIM[0]}" 10) || fail "velmora-sim.exe did not answer \"$command\""
-  [[ $reply == ok ]] || fail "velmora-sim.exe answered \"$reply\" to \"$command\""
-done
+start_sim "$wine" "$windows_sim"
+tell "pause" "set FInCokpit 1" "set FEau 371.45" "set FPneuAvantGauche.FTempMilieu 371.25" \
+  "set FRapportVitesse 3" "set FAcceleration 0.25"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$folder/server"
@@ -96,16 +69,10 @@ failures=0
 while IFS= read -r record; do
   for member in '"Eau":371.45,' '"PneuAvantGaucheTempMilieu":371.25,' '"RapportVitesse":3,' \
     '"Acceleration":0.25,' '"InCockpit":1,'; do
-    if [[ $record != *"$member"* ]]; then
-      echo "DIFFER: $member is not in $record"
-      failures=$((failures + 1))
-    fi
+    [[ $record == *"$member"* ]] || differ "$member is not in $record"
   done
 done <<<"$json"
-[[ -s $folder/server/protocole.txt ]] || {
-  echo "velmora.exe wrote no trace log in its working folder"
-  failures=$((failures + 1))
-}
+[[ -s $folder/server/protocole.txt ]] || differ "velmora.exe wrote no trace log in its working folder"
 stop_dashboard
 echo "velmora.exe serving under Wine, fetch on Linux: $failures difference(s)"
 
@@ -122,7 +89,6 @@ if [[ -s $shot ]]; then
   cp "$shot" "$screenshot"
   echo "picture of velmora.exe under Wine: $screenshot"
 else
-  echo "velmora.exe wrote no picture of its window"
-  failures=$((failures + 1))
+  differ "velmora.exe wrote no picture of its window"
 fi
 ((failures == 0))

@@ -14,67 +14,14 @@ if [[ ! -x $linux_cli ]]; then
   exit 77
 fi
 
+source "$(dirname "$0")/stand_in.sh"
 folder=$(mktemp -d)
-sim_pid=""
 failures=0
-
-# The stand-in ends at the end of its input and takes its window with it; a killed Wine process can
-# leave its window behind for a while, where the next check would find it.
-stop_sim() {
-  [[ -n $sim_pid ]] || return 0
-  exec {SIM[1]}>&-
-  for _ in $(seq 100); do
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=""
-}
 cleanup() {
   stop_sim
   rm -rf "$folder"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-differ() {
-  echo "DIFFER: $*"
-  failures=$((failures + 1))
-}
-
-# Reads one line from the stand-in within a time limit, without Windows' CR.
-read_line() {
-  local seconds=$1 line
-  read -r -t "$seconds" line <&"${SIM[0]}" || return 1
-  printf '%s' "${line%$'\r'}"
-}
-
-start_sim() {
-  coproc SIM { "$wine" "$windows_sim" "$@" 2>/dev/null; }
-  sim_pid=$SIM_PID
-  local ready
-  ready=$(read_line 60) || fail "velmora-sim.exe $* did not start"
-  [[ $ready == ready\ pid=* ]] || fail "velmora-sim.exe said \"$ready\" instead of ready"
-}
-
-ask() {
-  local reply
-  echo "$1" >&"${SIM[1]}"
-  reply=$(read_line 10) || fail "velmora-sim.exe did not answer \"$1\""
-  printf '%s' "$reply"
-}
-
-tell() {
-  local command reply
-  for command in "$@"; do
-    reply=$(ask "$command")
-    [[ $reply == ok ]] || fail "velmora-sim.exe answered \"$reply\" to \"$command\""
-  done
-}
 
 # The lap logger sees a change only in a scan pass (every 250 ms): each step of a lap waits for two.
 drive() {
@@ -93,7 +40,7 @@ expect_line() {
 # The probe of two titles and versions of the tables.
 for case in "Race 07|1, 2, 1, 9" "GTR Evolution|1, 2, 0, 13"; do
   title=${case%%|*} version=${case#*|}
-  start_sim --title "$title" --version "$version"
+  start_sim "$wine" "$windows_sim" --title "$title" --version "$version"
   tell "pause" "set FInCokpit 1" "set FEau 363.5" "set FPneuAvantGauche.FTempMilieu 371.25" \
     "set FRapportVitesse 3" "set FAcceleration 0.25"
   json=$(timeout 60 "$linux_cli" probe --timeout 20 2>"$folder/probe.err")
@@ -113,23 +60,18 @@ for case in "Race 07|1, 2, 1, 9" "GTR Evolution|1, 2, 0, 13"; do
 done
 
 # The server role of the Linux build serves the Wine stand-in's values.
-start_sim
+start_sim "$wine" "$windows_sim"
 tell "pause" "set FInCokpit 1" "set FEau 363.5" "set FRapportVitesse 3"
 "$linux_cli" serve --port 0 --trace-log "$folder/protocole.txt" </dev/null >"$folder/serve.out" 2>"$folder/serve.err" &
 serve_pid=$!
-for _ in $(seq 100); do
-  [[ -s $folder/serve.out ]] && break
-  sleep 0.1
-done
-listening=$(head -n 1 "$folder/serve.out")
-if [[ $listening =~ ^listening\ on\ port\ ([0-9]+)$ ]]; then
-  record=$(timeout 60 "$linux_cli" fetch "127.0.0.1:${BASH_REMATCH[1]}" --count 1 2>"$folder/fetch.err")
+if port=$(listening_port "$folder/serve.out" "$serve_pid" 2>"$folder/listening.err"); then
+  record=$(timeout 60 "$linux_cli" fetch "127.0.0.1:$port" --count 1 2>"$folder/fetch.err")
   for member in '"Eau":363.5,' '"RapportVitesse":3,' '"InCockpit":1,'; do
     [[ $record == *"$member"* ]] || differ "serve: $member is not in $record $(cat "$folder/fetch.err")"
   done
   grep -q 'attached: Race 07 (Wine)' "$folder/serve.err" || differ "serve logged: $(cat "$folder/serve.err")"
 else
-  differ "serve said \"$listening\": $(cat "$folder/serve.err")"
+  differ "serve: $(cat "$folder/listening.err") $(cat "$folder/serve.err")"
 fi
 kill -TERM "$serve_pid"
 wait "$serve_pid" 2>/dev/null
@@ -137,7 +79,7 @@ echo "serve of the stand-in under Wine: done"
 stop_sim
 
 # Two laps logged from the Windows stand-in agree with its own last lap.
-start_sim
+start_sim "$wine" "$windows_sim"
 tell "pause" "session 1 1800 -1" "set FInCokpit 1" "set FFuel 40" "set FVitesse 40"
 exec {LOG}< <(timeout 90 "$linux_cli" laps --laps 2 --timeout 30 2>&1)
 read -r -t 40 attached <&"$LOG" || fail "laps did not attach"
@@ -160,7 +102,7 @@ echo "laps under Wine: done"
 stop_sim
 
 # A version that no table accepts: reported as such, nothing read.
-start_sim --version "9, 9, 9, 9"
+start_sim "$wine" "$windows_sim" --version "9, 9, 9, 9"
 json=$(timeout 60 "$linux_cli" probe --timeout 20 2>"$folder/probe.err")
 status=$?
 ((status == 0)) || fail "probe of the unsupported stand-in exited $status: $(cat "$folder/probe.err")"
