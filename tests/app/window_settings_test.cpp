@@ -25,6 +25,23 @@ namespace {
 
 using test::Within;
 
+// Whether the process has a handler for `signal_number`: a signal sent before it has one ends the process.
+bool CatchesSignal(pid_t pid, int signal_number) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  // A file of /proc tells no size, so it is read whole rather than up to its end.
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigCgt:")) {
+      bool ok = false;
+      const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+      return ok && (caught >> (signal_number - 1) & 1U) != 0;
+    }
+  }
+  return false;
+}
+
 class WindowSettingsTest : public test::WindowTest {
  protected:
   pugi::xml_node Stored(const char* name) {
@@ -229,9 +246,8 @@ TEST_F(WindowSettingsTest, TheProgramClosesOnSigtermAndWritesItsSettingsToTheFil
   for (const int signal_number : {SIGTERM, SIGINT}) {
     velmora::test::ChildProcess program(
         {VELMORA_PROGRAM_PATH, "--no-splash", "--settings", SettingsPath().toStdString()});
-    // Up once it has read the file: the lock it takes while reading is gone again.
-    ASSERT_TRUE(Within(10000, [&] { return QFileInfo(SettingsPath()).exists(); }));
-    QThread::msleep(1500);
+    // Its settings are read before it takes the signals, and a loaded machine may take a while to get there.
+    ASSERT_TRUE(Within(30000, [&] { return CatchesSignal(program.Pid(), signal_number); }));
     ::kill(program.Pid(), signal_number);
     EXPECT_EQ(program.CloseAndWait(), 0);
     EXPECT_STREQ(Stored("Port").text().get(), "6123");
