@@ -66,6 +66,10 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 
 mkdir -p build
+# A machine without Qt for Windows builds it while the Linux builds are tested, at the idle priority so that
+# it takes only the processor time they leave; the Windows stage waits for it. With Qt there it ends at once.
+chrt --idle 0 nice -n 19 bash scripts/windows_qt.sh </dev/null >build/windows-qt.log 2>&1 &
+
 for preset in debug asan tsan; do
   run_preset "$preset"
 done
@@ -99,7 +103,8 @@ run_windows() {
     failed=$((failed + 1))
     return
   fi
-  # Qt for Windows: built once per machine into a cache outside the clone (the first time takes long).
+  # Qt for Windows: built once per machine into a cache outside the clone (the first time takes long); this
+  # waits for the build started above, or builds it when that one failed.
   echo "=== windows: Qt for Windows"
   if ! bash scripts/windows_qt.sh; then
     status=1

@@ -55,6 +55,35 @@ options=(
   -DFEATURE_direct2d1_1=OFF
   -DFEATURE_jpeg=OFF
   -DFEATURE_gif=OFF
+  # What the dashboard never shows; left out, the first build is shorter.
+  -DFEATURE_graphicsview=OFF
+  -DFEATURE_pdf=OFF
+  -DFEATURE_movie=OFF
+  -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_undocommand=OFF
+  -DFEATURE_undostack=OFF
+  -DFEATURE_undogroup=OFF
+  -DFEATURE_undoview=OFF
+  -DFEATURE_colordialog=OFF
+  -DFEATURE_fontdialog=OFF
+  -DFEATURE_fontcombobox=OFF
+  -DFEATURE_wizard=OFF
+  -DFEATURE_calendarwidget=OFF
+  -DFEATURE_datetimeedit=OFF
+  -DFEATURE_mdiarea=OFF
+  -DFEATURE_columnview=OFF
+  -DFEATURE_toolbox=OFF
+  -DFEATURE_lcdnumber=OFF
+  -DFEATURE_dial=OFF
+  -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_sharedmemory=OFF
+  -DFEATURE_systemsemaphore=OFF
+  -DFEATURE_networkdiskcache=OFF
+  -DFEATURE_dnslookup=OFF
+  -DFEATURE_localserver=OFF
   -DFEATURE_pkg_config=OFF
   -DFEATURE_glib=OFF
   -DFEATURE_icu=OFF
@@ -63,8 +92,8 @@ options=(
   # Qt's own copies of these, built into the static libraries.
   -DFEATURE_png=ON
   -DFEATURE_system_png=OFF
-  -DFEATURE_freetype=ON
-  -DFEATURE_system_freetype=OFF
+  # Windows draws the text itself (GDI, DirectWrite); FreeType would only serve a font engine chosen by hand.
+  -DFEATURE_freetype=OFF
   -DFEATURE_harfbuzz=ON
   -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_pcre2=OFF
@@ -94,7 +123,10 @@ fi
 mkdir -p "$cache_root"
 # Two runs at once (a developer's and a test run) build once: the second waits and then finds it done.
 exec 9>"$cache_root/qt-windows.lock"
-flock 9
+if ! flock -n 9; then
+  echo "Waiting for the build of Qt for Windows that is under way"
+  flock 9
+fi
 if [[ -f $complete ]]; then
   link_build_folder
   echo "Qt $version for Windows is ready in $prefix"
