@@ -29,8 +29,9 @@ fail() {
   exit 1
 }
 
-# An installer that notes its start and its command line, then stays a while, as a real one waits for its
-# user.
+# An installer that notes its start and its command line, then stays as a real one waits for its user: long
+# enough for a slow Wine to end the test program first (the cleanup ends it). It stayed 20 s, which a cold
+# machine's first run outlasted.
 marker=$folder/installer-started.txt
 mkdir -p "$folder/packages" "$folder/site"
 cat >"$folder/installer.nsi" <<'NSI'
@@ -42,7 +43,7 @@ Section
   FileOpen $0 "${MARKER}" w
   FileWrite $0 "started $CMDLINE"
   FileClose $0
-  Sleep 20000
+  Sleep 120000
 SectionEnd
 NSI
 makensis -V2 -DOUTFILE="$folder/packages/VelmoraSetup-9.0.0.0.exe" -DMARKER="$(winepath -w "$marker")" \
@@ -67,7 +68,10 @@ echo "release folder served at $url"
 
 VELMORA_TEST_UPDATE_URL=$url VELMORA_TEST_RELEASE_KEY=$public_key VELMORA_TEST_INSTALLER_MARKER=$(winepath -w "$marker") \
   "$wine" "$tests" --gtest_filter='WindowsDashboardTest.TheUpdateCheckStartsTheInstallerItDownloadedAndVerified' \
-  </dev/null 2>&1 | tr -d '\r' | tee "$folder/tests.log"
+  </dev/null >"$folder/tests.raw" 2>&1
+# Into a file, not a pipe: the installer inherits the test program's output, and a pipe's reader would
+# wait for the installer to end.
+tr -d '\r' <"$folder/tests.raw" | tee "$folder/tests.log"
 grep -q '^\[  PASSED  \] 1 test' "$folder/tests.log" || fail "the update check's window test did not pass"
 pgrep -f 'VelmoraLast\.exe' >/dev/null || fail "the installer is not running"
 echo "the downloaded installer runs: $(cat "$marker")"
