@@ -77,6 +77,6 @@ velmora_make_deb "$linux" "$outdir"
 
 cmake -S . -B "$windows" -G Ninja --toolchain cmake/toolchain-mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE="$type" -DVELMORA_VERSION_OVERRIDE="$version" -DVELMORA_BUILD_TESTS=OFF \
-  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=ON >&2
+  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=ON -DVELMORA_RELEASE_PUBLIC_KEY="$key" >&2
 cmake --build "$windows" -j "$jobs" --target velmora velmora-cli >&2
 velmora_make_windows_installer "$windows" "$version" "$outdir"

@@ -93,8 +93,8 @@ packages_of() { # packages_of DIR EXTENSION
 }
 
 if [[ -n "$packages_from" ]]; then
-  # Only the .deb has an update check: its programs hold the key as text, which the uncompressed tar of
-  # its files shows.
+  # Only the .deb can be searched for the key: its programs hold it as text, which the uncompressed tar of
+  # its files shows, where the installer compresses velmora.exe.
   if ((${#unsigned[@]} == 0)); then
     while IFS= read -r file; do
       { dpkg-deb --fsys-tarfile "$file" 2>/dev/null || true; } | grep -aqF -- "$public_key" ||

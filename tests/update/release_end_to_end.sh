@@ -75,6 +75,12 @@ fi
 VELMORA_RELEASE_KEY_FILE="$work/release.key" bash "$root/scripts/release.sh" "${release_options[@]}" "$next" "$www/good" ||
   exit 1
 deb="$(ls "$www/good/"*"$next"*.deb)"
+if [[ "$real" == --real ]]; then
+  # release.sh can only look into the .deb; the installer's velmora.exe has its own update check.
+  package_type="${VELMORA_PACKAGE_BUILD_TYPE:-Release}"
+  dashboard_exe="$root/build/package-windows-${package_type,,}/installer/velmora.exe"
+  check "the installer's velmora.exe has the release key built in" grep -aqF -- "$public_key" "$dashboard_exe"
+fi
 
 # The ways a release folder can be wrong, each in a folder of its own beside the good one.
 cp -r "$www/good" "$www/changed_package"
