@@ -60,7 +60,9 @@ TEST_F(NetworkRolesTest, AClientDashboardShowsTheServersCar) {
   TForm1 client(nullptr);  // reads no simulator
   client.Game().FNetwork.FIP = "127.0.0.1";
   client.Game().FNetwork.FPort = port;
-  client.Game().FMetrique = false;  // the client's own units
+  // The client's own units, chosen as a user does: the window takes them from its menu again whenever
+  // it is activated, which may come at any moment after show().
+  Find<QAction>(client, "Imprial1")->trigger();
   client.show();
   Find<QAction>(client, "Client1")->trigger();
   EXPECT_EQ(Find<QLabel>(client, "lbl_application")->text(), "Connected to server");
@@ -70,7 +72,7 @@ TEST_F(NetworkRolesTest, AClientDashboardShowsTheServersCar) {
   auto* throttle = Find<BarGauge>(client, "gag_Accelaration");
   ASSERT_TRUE(Within(8000, [&] { return gear->text() == "4"; })) << gear->text().toStdString();
   EXPECT_EQ(throttle->Value(), 75);
-  EXPECT_EQ(tread->Text(), client.Game().FMetrique ? "90" : "194");
+  EXPECT_EQ(tread->Text(), "194");
   EXPECT_EQ(client.Game().FEau.FValue, 368.15);
   // The server shows nothing of the car.
   EXPECT_NE(Find<QLabel>(server, "lbl_rapport_vitesse")->text(), QStringLiteral("4"));
