@@ -69,14 +69,13 @@ if [[ $type != Debug ]]; then
   flags=(-DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
 fi
-cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVELMORA_VERSION_OVERRIDE="$version" -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF \
-  -DVELMORA_RELEASE_PUBLIC_KEY="$key" -DVELMORA_PACKAGE_UNSIGNED="$unsigned" "${flags[@]}" >&2
+# What every package's build is given, so that neither platform's programs go without the release key.
+release=(-G Ninja -DCMAKE_BUILD_TYPE="$type" -DVELMORA_VERSION_OVERRIDE="$version" -DVELMORA_BUILD_TESTS=OFF
+  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_RELEASE_PUBLIC_KEY="$key" -DVELMORA_PACKAGE_UNSIGNED="$unsigned")
+cmake -S . -B "$linux" "${release[@]}" -DCMAKE_INSTALL_PREFIX=/usr "${flags[@]}" >&2
 cmake --build "$linux" -j "$jobs" >&2
 velmora_make_deb "$linux" "$outdir"
 
-cmake -S . -B "$windows" -G Ninja --toolchain cmake/toolchain-mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE="$type" -DVELMORA_VERSION_OVERRIDE="$version" -DVELMORA_BUILD_TESTS=OFF \
-  -DVELMORA_BUILD_BENCH=OFF -DVELMORA_BUILD_GUI=ON -DVELMORA_RELEASE_PUBLIC_KEY="$key" >&2
+cmake -S . -B "$windows" "${release[@]}" --toolchain cmake/toolchain-mingw-w64.cmake -DVELMORA_BUILD_GUI=ON >&2
 cmake --build "$windows" -j "$jobs" --target velmora velmora-cli >&2
 velmora_make_windows_installer "$windows" "$version" "$outdir"

@@ -30,8 +30,7 @@ fail() {
 }
 
 # An installer that notes its start and its command line, then stays as a real one waits for its user: long
-# enough for a slow Wine to end the test program first (the cleanup ends it). It stayed 20 s, which a cold
-# machine's first run outlasted.
+# enough to be seen running after the test program ends, however slow Wine is (the cleanup ends it).
 marker=$folder/installer-started.txt
 mkdir -p "$folder/packages" "$folder/site"
 cat >"$folder/installer.nsi" <<'NSI'
