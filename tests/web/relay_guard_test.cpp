@@ -96,6 +96,15 @@ struct IdleConnections {
   std::vector<tcp::socket> sockets;
 };
 
+// A relay that spins on its connections takes most of a core; one that waits takes next to nothing. The
+// sanitizers make every wake-up several times dearer (the thread sanitizer's relay measured 8 %), so
+// their bound is wider, still far below a spin.
+#ifdef VELMORA_TESTS_SANITIZED
+constexpr double kIdleShareOfACore = 0.25;
+#else
+constexpr double kIdleShareOfACore = 0.05;
+#endif
+
 TEST(RelayGuardTest, ConnectionsPastItsLimitsNeitherSpinItNorKeepLaterViewersOut) {
   struct Case {
     const char* what;
@@ -125,7 +134,7 @@ TEST(RelayGuardTest, ConnectionsPastItsLimitsNeitherSpinItNorKeepLaterViewersOut
       const double cpu = CpuSeconds(web.Pid()) - cpu_before;
       const double wall = std::chrono::duration<double>(Clock::now() - wall_before).count();
       std::cout << c.what << ": the relay used " << 100.0 * cpu / wall << " % of a core\n";
-      EXPECT_LT(cpu / wall, 0.05) << c.what;
+      EXPECT_LT(cpu / wall, kIdleShareOfACore) << c.what;
       EXPECT_EQ(idle.ClosedByTheRelay(), c.closed_at_once) << c.what;
     }
     // Once they have gone, a viewer is served.
