@@ -54,16 +54,34 @@ void JsonObjectWriter::String(std::string_view key, std::string_view value) {
   out_ << JsonString(value);
 }
 
-void JsonObjectWriter::Number(std::string_view key, double value) {
-  Key(key);
+namespace {
+
+void WriteNumber(std::ostream& out, double value) {
   // JSON has no infinities or NaN; a value the simulator holds as such reads as null.
   if (!std::isfinite(value)) {
-    out_ << "null";
+    out << "null";
     return;
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
-  out_ << text;
+  out << text;
+}
+
+}  // namespace
+
+void JsonObjectWriter::Number(std::string_view key, double value) {
+  Key(key);
+  WriteNumber(out_, value);
+}
+
+void JsonObjectWriter::Numbers(std::string_view key, std::span<const double> values) {
+  Key(key);
+  out_ << "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out_ << (i == 0 ? "" : ", ");
+    WriteNumber(out_, values[i]);
+  }
+  out_ << "]";
 }
 
 void JsonObjectWriter::Number(std::string_view key, std::int64_t value) {

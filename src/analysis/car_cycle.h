@@ -12,6 +12,10 @@ struct CarCycle {
   double distance_m = 0.0;      // the record's `Distance`: metres since the session began, or this lap's
   double track_length_m = 0.0;  // the record's `LongueurCircuit`
   bool in_pit_lane = false;     // the record's `InPit`
+  // The record's `Vitesse`; 0 when unknown. The clock and the distance come from separate reads, and a
+  // cycle whose clock moved out of step with the distance it covered at this speed (a read that fell
+  // between two of the simulator's updates) has its clock set where the speed puts it.
+  double speed_m_s = 0.0;
   // The simulator's time of the last completed lap (the record's `TempsDernierTour`); 0 or less: none.
   double last_lap_s = 0.0;
 };

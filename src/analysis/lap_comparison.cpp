@@ -8,9 +8,9 @@ namespace {
 
 // Reversals of the running delta smaller than this are noise of the sampling, not a change of who is
 // gaining.
-constexpr double kReversal_s = 0.002;
+constexpr double kReversal_s = 0.01;
 // Changes this small are a level stretch.
-constexpr double kLevel_s = 0.0005;
+constexpr double kLevel_s = 0.001;
 
 struct Run {
   std::size_t from = 0;
@@ -88,8 +88,8 @@ std::optional<LapComparison> CompareLaps(const LapTrace& a, const LapTrace& b,
   for (std::size_t i = 0; i < running.size(); ++i) {
     running[i] = b.TimeAt(a.DistanceOf(i)) - a.Times()[i];
   }
-  // The runs and the level parts between them; with fewer than ten, level parts (then runs) are halved,
-  // longest first, so that there are ten to show and a run of interest stays whole.
+  // The runs and the level parts between them; with fewer than ten, the longest pieces are halved until
+  // there are ten to show (a short run where time went stays whole).
   struct Piece {
     Run run;
     bool level = false;
@@ -107,19 +107,10 @@ std::optional<LapComparison> CompareLaps(const LapTrace& a, const LapTrace& b,
     pieces.push_back({{covered, running.size() - 1}, true});
   }
   while (pieces.size() < kStretches) {
-    auto longest = pieces.end();
-    for (bool level : {true, false}) {
-      for (auto p = pieces.begin(); p != pieces.end(); ++p) {
-        if (p->level == level && p->run.to - p->run.from >= 2 &&
-            (longest == pieces.end() || p->run.to - p->run.from > longest->run.to - longest->run.from)) {
-          longest = p;
-        }
-      }
-      if (longest != pieces.end()) {
-        break;
-      }
-    }
-    if (longest == pieces.end()) {
+    const auto longest = std::max_element(pieces.begin(), pieces.end(), [](const Piece& x, const Piece& y) {
+      return x.run.to - x.run.from < y.run.to - y.run.from;
+    });
+    if (longest == pieces.end() || longest->run.to - longest->run.from < 2) {
       break;
     }
     const Piece second{{(longest->run.from + longest->run.to) / 2, longest->run.to}, longest->level};

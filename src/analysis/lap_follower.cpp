@@ -5,6 +5,16 @@
 #include <utility>
 
 namespace velmora::analysis {
+namespace {
+
+// A cycle's clock is in step when the time since the last cycle is what the distance covered at the
+// mean speed takes, within this slack: the speed is the car's and the distance the track's.
+constexpr double kClockSlack_s = 0.03;
+constexpr double kClockSlackShare = 0.15;
+// Slower than this (leaving the pit box, a spin) speed says too little of time.
+constexpr double kInStepSpeed_m_s = 5.0;
+
+}  // namespace
 
 double LapDistance(const CarCycle& cycle) {
   const double length = cycle.track_length_m;
@@ -74,6 +84,23 @@ bool LapFollower::CheckStep(double from_m, double to_m, double dt_s) {
   return jumped;
 }
 
+double LapFollower::InStepClock(const CarCycle& cycle, double moved_m) const {
+  const double speed_m_s = 0.5 * (cycle.speed_m_s + previous_.speed_m_s);
+  if (!(speed_m_s > kInStepSpeed_m_s) || !(moved_m > 0.0) || !(cycle.speed_m_s > 0.0) ||
+      !(previous_.speed_m_s > 0.0)) {
+    return cycle.clock_s;
+  }
+  const double expected_s = moved_m / speed_m_s;
+  const double dt_s = cycle.clock_s - previous_.clock_s;
+  if (moved_m > kMaxSpeed_m_s * std::max(dt_s, 0.0) + kJumpSlack_m) {
+    return cycle.clock_s;  // not a late clock but a car that jumped: the rule refuses the lap
+  }
+  if (std::abs(dt_s - expected_s) <= kClockSlack_s + kClockSlackShare * expected_s) {
+    return cycle.clock_s;
+  }
+  return previous_.clock_s + expected_s;
+}
+
 LapRefusal LapFollower::Judge(double lap_time_s) const {
   if (track_length_m_ <= 0.0) {
     return LapRefusal::kNoTrackLength;
@@ -103,8 +130,16 @@ LapRefusal LapFollower::Judge(double lap_time_s) const {
   return LapRefusal::kNone;
 }
 
-const FinishedLap* LapFollower::Update(const CarCycle& cycle, double lap_time_s) {
+const FinishedLap* LapFollower::Update(const CarCycle& given, double lap_time_s) {
+  CarCycle cycle = given;
   const double lap_distance_m = LapDistance(cycle);
+  if (seen_ && cycle.track_length_m == previous_.track_length_m) {
+    if (cycle.lap_count == previous_.lap_count) {
+      cycle.clock_s = InStepClock(cycle, lap_distance_m - previous_lap_distance_m_);
+    } else if (cycle.lap_count == previous_.lap_count + 1) {
+      cycle.clock_s = InStepClock(cycle, track_length_m_ - previous_lap_distance_m_ + lap_distance_m);
+    }
+  }
   const FinishedLap* finished = nullptr;
   if (!seen_) {
     seen_ = true;

@@ -56,6 +56,9 @@ class LapFollower final {
   bool CheckStep(double from_m, double to_m, double dt_s);
   LapRefusal Judge(double lap_time_s) const;
 
+  // The cycle's clock, set where its speed puts it when it is out of step (see CarCycle::speed_m_s).
+  double InStepClock(const CarCycle& cycle, double moved_m) const;
+
   bool seen_ = false;
   CarCycle previous_{};
   double previous_lap_distance_m_ = 0.0;

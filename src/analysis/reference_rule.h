@@ -35,7 +35,7 @@ enum class LapRefusal {
 
 inline constexpr double kBackTolerance_m = 2.0;
 inline constexpr double kMaxSpeed_m_s = 150.0;
-inline constexpr double kJumpSlack_m = 20.0;
+inline constexpr double kJumpSlack_m = 50.0;
 inline constexpr double kGapIntervals = 4.0;
 inline constexpr int kMinCycles = 8;
 inline constexpr double kTimeAgreement_s = 0.1;

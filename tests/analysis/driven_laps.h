@@ -31,7 +31,9 @@ class DrivenLaps {
     double last_lap_s = 0.0;
     for (long tick = 0;; ++tick) {
       if (tick % read_every_ == 0) {
-        cycles.push_back({now_s, completed, completed * kTrack_m + position_m, kTrack_m, false, last_lap_s});
+        CarCycle cycle{now_s, completed, completed * kTrack_m + position_m, kTrack_m, false, 0.0, last_lap_s};
+        cycle.speed_m_s = Speed(position_m) * (1.0 - (loss ? loss(completed + 1, position_m) : 0.0));
+        cycles.push_back(cycle);
         if (completed == laps) {
           break;
         }

@@ -86,6 +86,13 @@ TEST(LapFollowerTest, BrokenLapsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"whole", [](auto&, auto, auto) {}, LapRefusal::kNone},
+      {"whole, with clocks read before the simulator's update of the distance",
+       [](auto& c, auto first, auto end) {
+         for (std::size_t i = first - 1; i <= end; i += 7) {
+           c[i].clock_s = c[i - 1].clock_s;
+         }
+       },
+       LapRefusal::kNone},
       {"through the pit lane",
        [](auto& c, auto first, auto) {
          for (std::size_t i = first; i < first + 40; ++i) {
