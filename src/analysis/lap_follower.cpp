@@ -108,11 +108,11 @@ LapRefusal LapFollower::Judge(double lap_time_s) const {
   if (reset_) {
     return LapRefusal::kReset;
   }
-  if (!start_known_) {
-    return LapRefusal::kAttachedMidLap;
-  }
   if (pit_lane_) {
     return LapRefusal::kPitLane;
+  }
+  if (!start_known_) {
+    return LapRefusal::kAttachedMidLap;
   }
   if (cycles_ < kMinCycles) {
     return LapRefusal::kTooFewCycles;

@@ -10,10 +10,10 @@ namespace velmora::analysis {
 //   - its lap distance rises through the lap, across both lines included: it never goes back by more
 //     than kBackTolerance_m and never moves faster than kMaxSpeed_m_s (plus kJumpSlack_m), and the lap
 //     counter neither jumps nor falls into it (a reset, a restart, a car moved to the pits) (kReset);
+//   - it never touched the pit lane (kPitLane);
 //   - its start was seen: the lap counter went up by one between the cycle before the line and the one
 //     after it, so the lap began at the line and was followed from there; the first lap after an attach
 //     (or after the recording began) started out of sight (kAttachedMidLap);
-//   - it never touched the pit lane (kPitLane);
 //   - no interval between two cycles is longer than kGapIntervals times the lap's mean interval
 //     (kGap), and the lap has at least kMinCycles cycles (kTooFewCycles);
 //   - the simulator gave it a lap time (kNoLapTime), and the time from the line to the line measured on
@@ -25,8 +25,8 @@ enum class LapRefusal {
   kNone,
   kNoTrackLength,
   kReset,
-  kAttachedMidLap,
   kPitLane,
+  kAttachedMidLap,
   kGap,
   kTooFewCycles,
   kNoLapTime,

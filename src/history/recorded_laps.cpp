@@ -12,6 +12,8 @@ namespace {
 // Samples read either side of a lap's recorded span: enough for the sample before its first line and the
 // one after its last, at any recording interval.
 constexpr double kMargin_s = 10.0;
+// A recording that ended with a lap: its last sample lies at most this long before the line.
+constexpr double kLastSampleReach_s = 1.0;
 
 struct Sample {
   double time_s;
@@ -81,15 +83,10 @@ std::variant<RecordedLap, LapUnavailable> LoadRecordedLap(HistoryStore& store, s
                       });
   const bool session_clock = SessionClockRuns(samples);
   analysis::LapFollower follower;
-  for (const Sample& sample : samples) {
-    const double clock_s = session_clock ? static_cast<double>(sample.record.TimerSession) : sample.time_s;
-    const analysis::CarCycle cycle = CycleOfSample(clock_s, sample.record, summary->info.track_length_m);
-    const analysis::FinishedLap* finished = follower.Update(cycle, cycle.lap_count == lap ? lap_time_s : 0.0);
-    if (finished == nullptr || finished->lap != lap) {
-      continue;
-    }
-    if (finished->refusal != analysis::LapRefusal::kNone) {
-      return CannotServe(session, lap, finished->refusal);
+  auto judged = [&](const analysis::FinishedLap& finished,
+                    double track_length_m) -> std::variant<RecordedLap, LapUnavailable> {
+    if (finished.refusal != analysis::LapRefusal::kNone) {
+      return CannotServe(session, lap, finished.refusal);
     }
     RecordedLap recorded;
     recorded.session = session;
@@ -98,9 +95,35 @@ std::variant<RecordedLap, LapUnavailable> LoadRecordedLap(HistoryStore& store, s
     recorded.intermediate1_s = row->intermediate1_s;
     recorded.intermediate2_s = row->intermediate2_s;
     recorded.simulator = summary->info.simulator;
-    recorded.track_length_m = cycle.track_length_m;
+    recorded.track_length_m = track_length_m;
     recorded.trace = std::move(follower.FinishedTrace());
     return recorded;
+  };
+  for (const Sample& sample : samples) {
+    const double clock_s = session_clock ? static_cast<double>(sample.record.TimerSession) : sample.time_s;
+    const analysis::CarCycle cycle = CycleOfSample(clock_s, sample.record, summary->info.track_length_m);
+    const analysis::FinishedLap* finished = follower.Update(cycle, cycle.lap_count == lap ? lap_time_s : 0.0);
+    if (finished != nullptr && finished->lap == lap) {
+      return judged(*finished, cycle.track_length_m);
+    }
+  }
+  // The recording's last lap: it ended with the lap, before a sample past the line was taken. The line
+  // is placed where the last sample's speed puts it, when that sample was close enough to it.
+  if (!samples.empty() && samples.back().record.NombreTour == lap - 1 &&
+      samples.back().record.Vitesse > 1.0F) {
+    const Sample& last = samples.back();
+    const double clock_s = session_clock ? static_cast<double>(last.record.TimerSession) : last.time_s;
+    analysis::CarCycle end = CycleOfSample(clock_s, last.record, summary->info.track_length_m);
+    const double to_line_m = end.track_length_m - analysis::LapDistance(end);
+    if (to_line_m >= 0.0 && to_line_m <= end.speed_m_s * kLastSampleReach_s) {
+      end.clock_s += to_line_m / end.speed_m_s;
+      end.lap_count = lap;
+      end.distance_m = lap * end.track_length_m;
+      if (const analysis::FinishedLap* finished = follower.Update(end, lap_time_s);
+          finished != nullptr && finished->lap == lap) {
+        return judged(*finished, end.track_length_m);
+      }
+    }
   }
   // The samples never showed the lap from line to line: the recording began inside it, or ended or
   // paused before its end.

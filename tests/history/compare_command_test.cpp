@@ -1,0 +1,137 @@
+// velmora-cli compare on laps the stand-in drove under velmora-cli record: whole laps compared, a lap
+// through the pit lane and a lap under way when a recording began refused with their names.
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "history_fixture.h"
+#include "lap_recording.h"
+#include "run_program.h"
+#include "running_sim.h"
+#include "x11_test_window.h"
+
+namespace velmora {
+namespace {
+
+using history::test::Sql;
+
+class CompareCommandTest : public test::X11DisplayTest {
+ protected:
+  test::Outcome Compare(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{VELMORA_CLI_PATH, "compare", "--db", file.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return test::RunProgram(argv);
+  }
+
+  double LapTime(int session, int lap) {
+    return std::stod(Sql(file, "SELECT lap_time_s FROM laps WHERE session_id = " + std::to_string(session) +
+                                   " AND lap = " + std::to_string(lap)));
+  }
+
+  // Fifteen times faster than life, a sample every 60 ms (0.9 s of the simulator's time), so that six
+  // laps take a minute and the stand-in's pauses on a busy machine stay shorter than a few samples.
+  test::RunningSim sim{{"--time-scale", "15"}};
+  history::test::HistoryFolder folder;
+  std::filesystem::path file = folder / "history.sqlite";
+};
+
+TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
+  std::string seen;
+  {
+    // Out of the pit box, two laps, then the fuel runs low: the stand-in stops at the end of lap 4 and
+    // leaves the pit lane on lap 5; lap 6 is whole again.
+    auto recorder =
+        history::test::StartRecorder("--db '" + file.string() + "' --interval 60 --laps 6 --timeout 5");
+    ASSERT_TRUE(history::test::WaitForLine(*recorder, "lap 2 of session 1", seen)) << seen;
+    ASSERT_EQ(sim.Ask("set FFuel 2"), "ok");
+    ASSERT_TRUE(history::test::WaitForLine(*recorder, "lap 6 of session 1", seen)) << seen;
+    EXPECT_EQ(recorder->CloseAndWait(), 0) << seen;
+  }
+  {
+    // A recording that begins as the car is already on its lap.
+    auto recorder =
+        history::test::StartRecorder("--db '" + file.string() + "' --interval 60 --laps 2 --timeout 5");
+    ASSERT_TRUE(history::test::WaitForLine(*recorder, "of session 2", seen)) << seen;
+    ASSERT_TRUE(history::test::WaitForLine(*recorder, "of session 2", seen)) << seen;
+    EXPECT_EQ(recorder->CloseAndWait(), 0) << seen;
+  }
+
+  // Two whole laps: the difference is B's lap time minus A's, and the sectors add up to it.
+  const test::Outcome json = Compare({"1:2", "1:3", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto result = nlohmann::json::parse(json.out);
+  EXPECT_EQ(result["a"]["session"], 1);
+  EXPECT_EQ(result["a"]["lap"], 2);
+  EXPECT_EQ(result["b"]["lap"], 3);
+  EXPECT_DOUBLE_EQ(result["a"]["lap_time_s"].get<double>(), LapTime(1, 2));
+  const double delta_s = result["delta_s"].get<double>();
+  EXPECT_NEAR(delta_s, LapTime(1, 3) - LapTime(1, 2), 1e-9);
+  const auto sectors = result["sectors"].get<std::vector<double>>();
+  ASSERT_EQ(sectors.size(), 3U);
+  EXPECT_NEAR(std::accumulate(sectors.begin(), sectors.end(), 0.0), delta_s, 1e-9);
+  ASSERT_EQ(result["stretches"].size(), 10U);
+  double previous_end_m = 0.0;
+  for (const auto& stretch : result["stretches"]) {
+    EXPECT_GE(stretch["from_m"].get<double>(), previous_end_m);
+    EXPECT_LT(stretch["from_m"].get<double>(), stretch["to_m"].get<double>());
+    EXPECT_LE(stretch["to_m"].get<double>(), 4112.0);
+    EXPECT_TRUE(std::isfinite(stretch["delta_s"].get<double>()));
+    previous_end_m = stretch["to_m"].get<double>();
+  }
+
+  // The same as text, and "best" finds a lap at least as fast as either.
+  const test::Outcome text = Compare({"1:2", "1:3"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line : {"A\tsession 1 lap 2\t", "B\tsession 1 lap 3\t", "delta (B - A)\t", "sector 3\t",
+                           "stretches (from m, to m, B - A):"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << " in " << text.out;
+  }
+  const test::Outcome best = Compare({"best", "1:3", "--json"});
+  ASSERT_EQ(best.status, 0) << best.err;
+  EXPECT_LE(nlohmann::json::parse(best.out)["a"]["lap_time_s"].get<double>(),
+            std::min(LapTime(1, 2), LapTime(1, 3)));
+
+  // The laps the pit lane touched, as the samples show them, and the lap under way when session 2 began.
+  const std::string pit_laps =
+      Sql(file,
+          "SELECT group_concat(lap) FROM (SELECT DISTINCT lap_count + 1 AS lap FROM samples "
+          "WHERE session_id = 1 AND in_pit_lane = 1 AND lap_count > 0 ORDER BY lap)");
+  EXPECT_EQ(pit_laps, "4,5\n") << seen;
+  const std::string attached =
+      Sql(file, "SELECT lap FROM laps WHERE session_id = 2 AND attached_mid_race = 1");
+  ASSERT_FALSE(attached.empty()) << seen;
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> says;
+  };
+  const Case refusals[] = {
+      {{"1:2", "1:4"}, 7, {"lap 4 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
+      {{"1:5", "1:2"}, 7, {"lap 5 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
+      {{"1:2", "2:" + attached.substr(0, attached.find('\n'))},
+       7,
+       {"attached mid-lap", "(attached_mid_lap)"}},
+      {{"1:2", "9:1"}, 7, {"holds no session 9"}},
+      {{"1:2", "1:99"}, 7, {"session 1 holds no lap 99"}},
+      {{"1:2", "1:x"}, 2, {"is not a lap"}},
+      {{"best", "best"}, 2, {"one lap must be SESSION:LAP"}},
+      {{"1:2"}, 2, {"usage: velmora-cli compare"}},
+  };
+  for (const Case& c : refusals) {
+    const test::Outcome run = Compare(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments.back() << ": " << run.err;
+    for (const std::string& words : c.says) {
+      EXPECT_NE(run.err.find(words), std::string::npos) << words << " in " << run.err;
+    }
+  }
+  const test::Outcome no_db = test::RunProgram({VELMORA_CLI_PATH, "compare", "1:2", "1:3"});
+  EXPECT_EQ(no_db.status, 2);
+}
+
+}  // namespace
+}  // namespace velmora
