@@ -150,7 +150,7 @@ TEST(LiveDeltaTest, ALapThroughThePitLaneNeverBecomesTheReference) {
 
 TEST(LiveDeltaTest, UpdatesAllocateNothingOnceTheTracksGridsAreMade) {
   const std::vector<CarCycle> cycles =
-      DrivenLaps().Drive(7, [](int lap, double) { return 0.01 * (lap % 3); });
+      DrivenLaps().Drive(7, [](int lap, double) { return lap == 6 ? -0.01 : 0.01 * (lap % 3); });
   LiveDelta delta;
   std::size_t i = 0;
   // Laps to make the grids: the follower's two, the session best, the last lap.
