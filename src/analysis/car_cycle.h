@@ -21,8 +21,10 @@ struct CarCycle {
 };
 
 // Metres past the line on the lap the car is on. The simulator counts `distance_m` from the start of the
-// session, so what lies past the completed laps is this lap's; a distance that already is a lap's (a
-// source that resets it at the line) is taken as it is. Held to 0 .. track length.
+// session, so what lies past the completed laps is this lap's (a tenth of a lap either way is allowed for
+// a counter read a step before or after the distance). A distance that already is a lap's (a source that
+// resets it at the line) is taken as it is, except in the last tenth of the second lap, where the two
+// cannot be told apart. Held to 0 .. track length.
 double LapDistance(const CarCycle& cycle);
 
 }  // namespace velmora::analysis

@@ -13,6 +13,8 @@ constexpr double kClockSlack_s = 0.03;
 constexpr double kClockSlackShare = 0.15;
 // Slower than this (leaving the pit box, a spin) speed says too little of time.
 constexpr double kInStepSpeed_m_s = 5.0;
+// How far, as a share of the lap, a distance counted from the session's start may stand off its lap.
+constexpr double kLineSlack = 0.1;
 
 }  // namespace
 
@@ -23,8 +25,9 @@ double LapDistance(const CarCycle& cycle) {
     return 0.0;
   }
   if (length > 0.0) {
+    // Either side of the line the counter and the distance may be read a step apart.
     const double past_laps = d - cycle.lap_count * length;
-    if (past_laps > -0.5 * length && past_laps < 1.5 * length) {
+    if (past_laps > -kLineSlack * length && past_laps < (1.0 + kLineSlack) * length) {
       d = past_laps;
     } else if (d > length) {
       d = std::fmod(d, length);

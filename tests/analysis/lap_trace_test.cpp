@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/car_cycle.h"
+
 namespace velmora::analysis {
 namespace {
 
@@ -43,6 +45,25 @@ TEST(LapTraceTest, NoTrackLengthGivesAnEmptyTrace) {
   EXPECT_TRUE(lap.Empty());
   EXPECT_DOUBLE_EQ(lap.TimeAt(100.0), 0.0);
   EXPECT_DOUBLE_EQ(lap.LapTime(), 0.0);
+}
+
+TEST(LapDistanceTest, DistanceSinceTheStartOrOfTheLapGivesTheLapsMetres) {
+  struct Case {
+    int lap_count;
+    double distance_m;
+    double lap_distance_m;
+  };
+  for (const Case& c : {Case{0, 1200.0, 1200.0}, Case{3, 3 * 4000.0 + 1200.0, 1200.0},
+                        Case{3, 3 * 4000.0 - 15.0, 0.0},  // counter read just after the line, distance before
+                        Case{2, 3 * 4000.0 + 15.0, 4000.0},  // distance read just after it, counter before
+                        Case{3, 1200.0, 1200.0},             // a source that counts each lap from the line
+                        Case{0, -3.0, 0.0}, Case{5, 50 * 4000.0 + 10.0, 10.0}}) {
+    CarCycle cycle;
+    cycle.lap_count = c.lap_count;
+    cycle.distance_m = c.distance_m;
+    cycle.track_length_m = 4000.0;
+    EXPECT_DOUBLE_EQ(LapDistance(cycle), c.lap_distance_m) << c.lap_count << " " << c.distance_m;
+  }
 }
 
 }  // namespace
