@@ -57,6 +57,11 @@ void LiveDelta::Keep(const FinishedLap& lap) {
 }
 
 const DeltaReading& LiveDelta::Update(const CarCycle& cycle) {
+  if (cycle.lap_count < lap_count_ || cycle.track_length_m != track_length_m_) {
+    session_best_ = LapTrace();
+    last_lap_ = LapTrace();
+  }
+  lap_count_ = cycle.lap_count;
   track_length_m_ = cycle.track_length_m;
   const FinishedLap* finished = follower_.Update(cycle);
   const LapPosition& position = follower_.Position();

@@ -64,7 +64,8 @@ class LiveDelta final {
   const LapTrace* Reference() const;
   const LapTrace& SessionBest() const { return session_best_; }
   const LapTrace& LastLap() const { return last_lap_; }
-  // Forgets the session's laps, as for a new session or another track; the recorded reference stays.
+  // Forgets the session's laps; the recorded reference stays. Update() does it by itself when the lap
+  // counter falls (a new session) or the track length changes.
   void NewSession();
 
  private:
@@ -77,6 +78,7 @@ class LiveDelta final {
   LapTrace recorded_;
   DeltaReading reading_{};
   double track_length_m_ = 0.0;
+  int lap_count_ = 0;
 };
 
 }  // namespace velmora::analysis

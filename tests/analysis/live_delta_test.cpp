@@ -178,5 +178,24 @@ TEST(LiveDeltaTest, NoDeltaUntilTheStartOfALapIsSeen) {
   }
 }
 
+TEST(LiveDeltaTest, ANewSessionForgetsTheLastOnesLapsButNotTheRecordedOne) {
+  const std::vector<CarCycle> session = DrivenLaps().Drive(3);
+  LapTrace recorded;
+  recorded.Reset(kTrack_m);
+  recorded.Times().back() = 90.0;
+  LiveDelta delta;
+  delta.SetRecordedReference(recorded);
+  Feed(delta, session);
+  ASSERT_FALSE(delta.SessionBest().Empty());
+  // The counter falls back to 0: the next session's first lap has nothing of this session to beat.
+  const DeltaReading& next = delta.Update(session.front());
+  EXPECT_TRUE(delta.SessionBest().Empty());
+  EXPECT_TRUE(delta.LastLap().Empty());
+  EXPECT_FALSE(next.has_delta);
+  delta.Choose(ReferenceChoice::kBestRecorded);
+  ASSERT_NE(delta.Reference(), nullptr);
+  EXPECT_DOUBLE_EQ(delta.Reference()->LapTime(), 90.0);
+}
+
 }  // namespace
 }  // namespace velmora::analysis
