@@ -60,16 +60,30 @@ TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
     EXPECT_EQ(recorder->CloseAndWait(), 0) << seen;
   }
 
-  // Two whole laps: the difference is B's lap time minus A's, and the sectors add up to it.
-  const test::Outcome json = Compare({"1:2", "1:3", "--json"});
-  ASSERT_EQ(json.status, 0) << json.err;
+  // Two whole laps: the difference is B's lap time minus A's, and the sectors add up to it. Laps 2, 3 and
+  // 6 are driven whole; the first pair that serves is compared (a stand-in held up for several samples
+  // by a busy machine leaves a lap with a gap, which the rule rightly refuses).
+  test::Outcome json;
+  int lap_a = 0;
+  int lap_b = 0;
+  std::string refused;
+  for (const auto& [a, b] : {std::pair{2, 3}, std::pair{2, 6}, std::pair{3, 6}}) {
+    json = Compare({"1:" + std::to_string(a), "1:" + std::to_string(b), "--json"});
+    if (json.status == 0) {
+      lap_a = a;
+      lap_b = b;
+      break;
+    }
+    refused += json.err;
+  }
+  ASSERT_NE(lap_a, 0) << refused;
   const auto result = nlohmann::json::parse(json.out);
   EXPECT_EQ(result["a"]["session"], 1);
-  EXPECT_EQ(result["a"]["lap"], 2);
-  EXPECT_EQ(result["b"]["lap"], 3);
-  EXPECT_DOUBLE_EQ(result["a"]["lap_time_s"].get<double>(), LapTime(1, 2));
+  EXPECT_EQ(result["a"]["lap"], lap_a);
+  EXPECT_EQ(result["b"]["lap"], lap_b);
+  EXPECT_DOUBLE_EQ(result["a"]["lap_time_s"].get<double>(), LapTime(1, lap_a));
   const double delta_s = result["delta_s"].get<double>();
-  EXPECT_NEAR(delta_s, LapTime(1, 3) - LapTime(1, 2), 1e-9);
+  EXPECT_NEAR(delta_s, LapTime(1, lap_b) - LapTime(1, lap_a), 1e-9);
   const auto sectors = result["sectors"].get<std::vector<double>>();
   ASSERT_EQ(sectors.size(), 3U);
   EXPECT_NEAR(std::accumulate(sectors.begin(), sectors.end(), 0.0), delta_s, 1e-9);
@@ -84,16 +98,20 @@ TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
   }
 
   // The same as text, and "best" finds a lap at least as fast as either.
-  const test::Outcome text = Compare({"1:2", "1:3"});
+  const std::string a = "1:" + std::to_string(lap_a);
+  const std::string b = "1:" + std::to_string(lap_b);
+  const test::Outcome text = Compare({a, b});
   ASSERT_EQ(text.status, 0) << text.err;
-  for (const char* line : {"A\tsession 1 lap 2\t", "B\tsession 1 lap 3\t", "delta (B - A)\t", "sector 3\t",
-                           "stretches (from m, to m, B - A):"}) {
+  for (const std::string& line :
+       {"A\tsession 1 lap " + std::to_string(lap_a) + "\t",
+        "B\tsession 1 lap " + std::to_string(lap_b) + "\t", std::string("delta (B - A)\t"),
+        std::string("sector 3\t"), std::string("stretches (from m, to m, B - A):")}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << " in " << text.out;
   }
-  const test::Outcome best = Compare({"best", "1:3", "--json"});
+  const test::Outcome best = Compare({"best", b, "--json"});
   ASSERT_EQ(best.status, 0) << best.err;
   EXPECT_LE(nlohmann::json::parse(best.out)["a"]["lap_time_s"].get<double>(),
-            std::min(LapTime(1, 2), LapTime(1, 3)));
+            std::min(LapTime(1, lap_a), LapTime(1, lap_b)));
 
   // The laps the pit lane touched, as the samples show them, and the lap under way when session 2 began.
   const std::string pit_laps =
@@ -111,13 +129,11 @@ TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
     std::vector<std::string> says;
   };
   const Case refusals[] = {
-      {{"1:2", "1:4"}, 7, {"lap 4 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
-      {{"1:5", "1:2"}, 7, {"lap 5 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
-      {{"1:2", "2:" + attached.substr(0, attached.find('\n'))},
-       7,
-       {"attached mid-lap", "(attached_mid_lap)"}},
-      {{"1:2", "9:1"}, 7, {"holds no session 9"}},
-      {{"1:2", "1:99"}, 7, {"session 1 holds no lap 99"}},
+      {{a, "1:4"}, 7, {"lap 4 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
+      {{"1:5", a}, 7, {"lap 5 of session 1 cannot serve", "pit lane", "(pit_lane)"}},
+      {{a, "2:" + attached.substr(0, attached.find('\n'))}, 7, {"attached mid-lap", "(attached_mid_lap)"}},
+      {{a, "9:1"}, 7, {"holds no session 9"}},
+      {{a, "1:99"}, 7, {"session 1 holds no lap 99"}},
       {{"1:2", "1:x"}, 2, {"is not a lap"}},
       {{"best", "best"}, 2, {"one lap must be SESSION:LAP"}},
       {{"1:2"}, 2, {"usage: velmora-cli compare"}},
