@@ -1,13 +1,18 @@
 // velmora-cli compare on laps the stand-in drove under velmora-cli record: whole laps compared, a lap
-// through the pit lane and a lap under way when a recording began refused with their names.
+// through the pit lane and a lap under way when a recording began refused with their names; and the
+// same read cycles fed to the live delta as a dashboard reading the stand-in would feed them.
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "analysis/live_delta.h"
+#include "history/history_store.h"
+#include "history/recorded_laps.h"
 #include "history_fixture.h"
 #include "lap_recording.h"
 #include "run_program.h"
@@ -39,7 +44,7 @@ class CompareCommandTest : public test::X11DisplayTest {
   std::filesystem::path file = folder / "history.sqlite";
 };
 
-TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
+TEST_F(CompareCommandTest, StandInLapsCompareFeedTheLiveDeltaAndBrokenOnesAreRefusedByName) {
   std::string seen;
   {
     // Out of the pit box, two laps, then the fuel runs low: the stand-in stops at the end of lap 4 and
@@ -147,6 +152,39 @@ TEST_F(CompareCommandTest, RecordedLapsCompareAndBrokenOnesAreRefusedByName) {
   }
   const test::Outcome no_db = test::RunProgram({VELMORA_CLI_PATH, "compare", "1:2", "1:3"});
   EXPECT_EQ(no_db.status, 2);
+
+  // The live delta over session 1's read cycles: at each line its final delta is the lap time minus the
+  // session best of the laps before that could serve, and through a lap it is finite and has no jump.
+  history::HistoryStore store(file, history::HistoryStore::Access::kRead);
+  std::vector<double> best_before{0.0};  // by lap: the best whole lap before it
+  std::vector<bool> whole{false};
+  for (int lap = 1; lap <= 6; ++lap) {
+    whole.push_back(std::holds_alternative<history::RecordedLap>(history::LoadRecordedLap(store, 1, lap)));
+    const double so_far = best_before.back();
+    best_before.push_back(whole.back() && (so_far == 0.0 || LapTime(1, lap) < so_far) ? LapTime(1, lap)
+                                                                                      : so_far);
+  }
+  analysis::LiveDelta delta;
+  double previous_s = std::nan("");
+  int lines = 0;
+  store.ForEachSample(1, 0.0, 1e9, [&](double, const TGameData& record) {
+    const auto& reading = delta.Update(history::CycleOfSample(record.TimerSession, record, 0.0));
+    if (reading.lap_completed && reading.lap_count <= 6 && best_before[reading.lap_count - 1] > 0.0) {
+      EXPECT_TRUE(reading.has_delta) << "lap " << reading.lap_count;
+      EXPECT_NEAR(reading.delta_s, LapTime(1, reading.lap_count) - best_before[reading.lap_count - 1], 0.010)
+          << "lap " << reading.lap_count;
+      ++lines;
+    } else if (reading.has_delta) {
+      EXPECT_TRUE(std::isfinite(reading.delta_s) && std::isfinite(reading.predicted_lap_s));
+      // A lap with a pit stop loses its time at the box, a second a sample; the whole laps have no jump.
+      if (std::isfinite(previous_s) && reading.lap_count < 6 && whole[reading.lap_count + 1]) {
+        EXPECT_LT(std::abs(reading.delta_s - previous_s), 0.1) << "at " << reading.lap_distance_m << " m";
+      }
+    }
+    previous_s = reading.has_delta && !reading.lap_completed ? reading.delta_s : std::nan("");
+    return true;
+  });
+  EXPECT_GE(lines, 3);
 }
 
 }  // namespace
