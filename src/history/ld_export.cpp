@@ -184,16 +184,16 @@ std::variant<LdExportDone, LdExportFailed> ExportLd(HistoryStore& store, std::in
     }
     nearest[k] = s;
   }
-  for (const LdExportChannel& spec : LdExportChannels()) {
+  for (const LdExportChannel& wanted : LdExportChannels()) {
     analysis::LdChannel channel;
-    channel.name = spec.name;
-    channel.short_name = spec.short_name;
-    channel.unit = spec.unit;
-    channel.type = spec.type;
-    channel.decimals = spec.decimals;
+    channel.name = wanted.name;
+    channel.short_name = wanted.short_name;
+    channel.unit = wanted.unit;
+    channel.type = wanted.type;
+    channel.decimals = wanted.decimals;
     channel.values.reserve(points);
     for (const std::size_t i : nearest) {
-      channel.values.push_back(static_cast<float>(spec.value(records[i])));
+      channel.values.push_back(static_cast<float>(wanted.value(records[i])));
     }
     log.channels.push_back(std::move(channel));
   }
