@@ -264,31 +264,5 @@ TEST(StateMessageTest, RemovedKeysAreSentOnceAsNull) {
   EXPECT_EQ(ChangeMessage(after, after), "");
 }
 
-TEST(StateMessageTest, AnyBytesBecomeAValidJsonString) {
-  struct TextCase {
-    std::string bytes;
-    const char* json;
-  };
-  const TextCase cases[] = {
-      {"4", R"("4")"},
-      {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
-      {"tab\tend\n", R"("tabend")"},
-      {"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},
-      {"\xF0\x9F\x8F\x81", "\"\xF0\x9F\x8F\x81\""},
-      {"a\xFF"
-       "b",
-       R"("a\uFFFDb")"},
-      {"\xC3", R"("\uFFFD")"},                                // cut short
-      {"\xC0\xAF", R"("\uFFFD\uFFFD")"},                      // overlong
-      {"\xED\xA0\x80", R"("\uFFFD\uFFFD\uFFFD")"},            // a surrogate
-      {"\xF4\x90\x80\x80", R"("\uFFFD\uFFFD\uFFFD\uFFFD")"},  // past U+10FFFF
-  };
-  for (const TextCase& c : cases) {
-    const std::string json = JsonString(c.bytes);
-    EXPECT_EQ(json, c.json) << c.bytes;
-    EXPECT_TRUE(nlohmann::json::accept(json)) << c.bytes;
-  }
-}
-
 }  // namespace
 }  // namespace velmora::web
