@@ -144,7 +144,8 @@ std::string_view StatusText(FeedStatus status) {
 
 }  // namespace
 
-ViewBuilder::ViewBuilder(double chart_period_s) : charts_(std::make_unique<ChartHistory>(chart_period_s)) {
+ViewBuilder::ViewBuilder(double chart_period_s, const platform::SteadyClock& clock)
+    : charts_(std::make_unique<ChartHistory>(chart_period_s)), clock_(clock), start_(clock.Now()) {
   state_["st"] = StatusText(FeedStatus::kLost);
 }
 
@@ -156,7 +157,7 @@ const ViewState& ViewBuilder::SetStatus(FeedStatus status) {
 }
 
 const ViewState& ViewBuilder::Apply(const TGameData& record) {
-  return ApplyAt(record, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  return ApplyAt(record, std::chrono::duration<double>(clock_.Now() - start_).count());
 }
 
 const ViewState& ViewBuilder::ApplyAt(const TGameData& record, double time_s) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "manual_steady_clock.h"
 #include "web/state_message.h"
 
 namespace velmora::web {
@@ -83,6 +84,21 @@ TEST(ViewStateTest, PanelsAreWordedAndColouredAsTheDashboardShowsThem) {
       EXPECT_EQ(state.at(std::string(c.key) + "c"), c.colour) << c.what;
     }
   }
+}
+
+// The charts take their points on the builder's clock, from its start.
+TEST(ViewStateTest, ChartPointsFollowTheClockFromTheBuildersStart) {
+  velmora::test::ManualSteadyClock clock;
+  clock.Advance(std::chrono::hours(5));  // a relay that started long after the machine
+  ViewBuilder builder(1.0, clock);
+  const TGameData record{};
+  EXPECT_EQ(builder.Apply(record).at("h0").rfind("[0.0,", 0), 0U);
+  clock.Advance(std::chrono::milliseconds(999));
+  EXPECT_FALSE(builder.Apply(record).contains("h1"));
+  clock.Advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(builder.Apply(record).at("h1").rfind("[1.0,", 0), 0U);
+  clock.Advance(std::chrono::milliseconds(2500));
+  EXPECT_EQ(builder.Apply(record).at("h2").rfind("[3.5,", 0), 0U);
 }
 
 TEST(ViewStateTest, StatusFollowsTheFeedAndKeepsTheLastValues) {
