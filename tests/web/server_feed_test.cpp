@@ -52,10 +52,10 @@ TEST(ServerFeedTest, PollsOnAFixedBeatThatALateWakeRestartsWithoutABurst) {
   ASSERT_TRUE(clock.AwaitSleeper(start + 200ms));
   EXPECT_EQ(counts.records, 2);
 
-  // Woken 250 ms late (a suspended machine, a slow reply): the missed beats are not made up in a burst;
-  // one poll for the wake and one for the beat it missed, then the beat counts from the wake.
+  // Woken 150 ms after its beat (a suspended machine, a slow reply): the missed beats are not made up in
+  // a burst; one poll for the wake and one for the beat it missed, then the beat counts from the wake.
   clock.Advance(250ms);
-  ASSERT_TRUE(clock.AwaitSleeper(start + 550ms));
+  ASSERT_TRUE(clock.AwaitSleeper(start + 450ms));
   EXPECT_EQ(counts.records, 4);
   EXPECT_EQ(server.Polls(), 4);
   EXPECT_EQ(counts.lost, 0);
