@@ -3,8 +3,9 @@
 
     python3 scripts/command_docs.py write BUILD     rewrite docs/commands.md from BUILD's programs
     python3 scripts/command_docs.py check BUILD     fail when docs/commands.md is not what BUILD prints,
-                                                    or when a command shown in README.md or docs/ is not
-                                                    one the programs take
+                                                    when a command shown in README.md or docs/ is not one
+                                                    the programs take, or when the README's table of
+                                                    simulators is not what the address tables accept
 
 BUILD is a build folder (build/debug), or the three programs' paths: VELMORA VELMORA-CLI VELMORA-SIM.
 `cmake --build --preset debug --target command_docs` writes the reference; the check is the ctest test
@@ -229,6 +230,38 @@ def check_shown(programs):
     return problems
 
 
+def check_simulator_table(programs):
+    """The README's table of simulators and versions against the address tables the programs hold: every
+    pair it lists is one velmora-cli tables accepts, and no accepted pair of its titles is missing."""
+    text = (ROOT / "README.md").read_text()
+    rows = re.findall(r"^\| *simulator *\| *product versions *\|\n\|[-| ]+\|\n((?:\|.*\|\n)+)", text, re.MULTILINE)
+    if not rows:
+        return ["README.md: no table of simulators and product versions"]
+    shown = {}
+    for row in rows[0].splitlines():
+        title, versions = [cell.strip() for cell in row.strip("|").split("|")]
+        shown[title] = {version.strip() for version in versions.split("·")}
+    listed = re.search(r"Supported versions:\n(.*)", programs.help("velmora-sim"))
+    versions = re.findall(r'"([^"]+)"', listed.group(1)) if listed else []
+    if not versions:
+        return ["velmora-sim --help lists no supported versions"]
+    problems = []
+    for title, shown_versions in shown.items():
+        accepted = set()
+        for version in versions:
+            run = subprocess.run([str(programs.paths["velmora-cli"]), "tables", title, version], capture_output=True,
+                                 timeout=60, stdin=subprocess.DEVNULL)
+            if run.returncode == 0:
+                accepted.add(version)
+        for version in sorted(shown_versions - accepted):
+            problems.append(f"README.md: {title} {version} is in the table of simulators, but no address table "
+                            "accepts it")
+        for version in sorted(accepted - shown_versions):
+            problems.append(f"README.md: {title} {version} has an address table, but the table of simulators "
+                            "leaves it out")
+    return problems
+
+
 def main(argv):
     if len(argv) not in (3, 5) or argv[1] not in ("write", "check"):
         print(__doc__.strip(), file=sys.stderr)
@@ -247,11 +280,12 @@ def main(argv):
         print("\ndocs/commands.md differs from the programs' --help; bring it up to date with\n"
               "  cmake --build --preset debug --target command_docs")
         status = 1
-    for problem in check_shown(programs):
+    for problem in check_shown(programs) + check_simulator_table(programs):
         print(problem)
         status = 1
     if status == 0:
-        print("docs/commands.md and the commands shown in README.md and docs/ match the programs")
+        print("docs/commands.md, the commands shown in README.md and docs/ and the README's table of simulators"
+              " match the programs")
     return status
 
 
