@@ -106,10 +106,19 @@ TEST_F(ActivationTest, ComingBackToTheDashboardKeepsTheRunningLapAndItsAverages)
     EXPECT_EQ(text, "Race 07");
   }
   EXPECT_EQ(game.FMoyenneFuel.FValue, average);
-  // The lap under way when the racer looked away still gets its fuel and top speed once it ends.
-  for (const char* command : {"set FVitesse 58", "sector 1 31", "sector 2 62", "set FFuel 29.6", "line 95"}) {
+  // The lap under way when the racer looked away still gets its fuel and top speed once it ends. Each
+  // step is seen on the grid before the car moves on, as the racer's laps were.
+  ASSERT_EQ(sim.Ask("set FVitesse 58"), "ok");
+  for (const auto& [command, column] :
+       {std::pair{"sector 1 31", test::kInt1}, std::pair{"sector 2 62", test::kInt2}}) {
     ASSERT_EQ(sim.Ask(command), "ok") << command;
+    ASSERT_TRUE(Within8s([&] {
+      const QString cell = test::CellText(grid, 4, column);
+      return !cell.isEmpty() && cell != "--:--.---";
+    })) << command;
   }
+  ASSERT_EQ(sim.Ask("set FFuel 29.6"), "ok");
+  ASSERT_EQ(sim.Ask("line 95"), "ok");
   ASSERT_TRUE(Within8s([&] { return test::CellText(grid, 4, test::kFinal) == "1:35.000"; }))
       << test::CellText(grid, 4, test::kFinal).toStdString();
   EXPECT_TRUE(Within8s([&] { return test::CellText(grid, 4, test::kFuel) == "2.60"; }))
