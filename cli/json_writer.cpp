@@ -76,7 +76,7 @@ JsonObjectWriter JsonArrayWriter::Object() {
 
 void JsonArrayWriter::String(std::string_view value) {
   out_ << (first_ ? "\n" : ",\n") << std::string(static_cast<std::size_t>(indent_ + 2), ' ')
-       << JsonString(value);
+       << text::JsonString(value);
   first_ = false;
 }
 
