@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
@@ -197,6 +198,7 @@ void TForm1::ShowModalChild(QDialog& dialog) {
   // platforms hand the focus back without telling the window it had lost it, so Init runs here then.
   connect(&dialog, &QDialog::finished, this, [this] {
     if (isActiveWindow()) {
+      init_on_activation_ = false;
       Activated();
     } else {
       activateWindow();
@@ -206,8 +208,19 @@ void TForm1::ShowModalChild(QDialog& dialog) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    Activated();
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      // Coming back from the simulator or a browser is no reason to apply the marks again: nothing the
+      // racer can change was open, and the race on screen must not be touched.
+      if (init_on_activation_) {
+        init_on_activation_ = false;
+        Activated();
+      }
+    } else {
+      // Qt names the window that takes the focus before it tells this one it lost it; none means another
+      // program has it.
+      init_on_activation_ = QApplication::activeWindow() != nullptr;
+    }
   } else if (event->type() == QEvent::WindowStateChange) {
     // Once the state has settled: a platform may still move the window on after telling of the change.
     QMetaObject::invokeMethod(

@@ -160,6 +160,16 @@ Origin AddressTableEntry::WeakestOrigin() const {
   return weakest;
 }
 
+std::vector<Member> EstimatedMembers(const AddressTable& table) {
+  std::vector<Member> members;
+  for (const AddressTableEntry& entry : table.entries) {
+    if (entry.WeakestOrigin() == Origin::Extrapolated) {
+      members.push_back(entry.member);
+    }
+  }
+  return members;
+}
+
 const AddressTableEntry* AddressTable::Find(Member member) const {
   const auto found = std::ranges::find(entries, member, &AddressTableEntry::member);
   return found == entries.end() ? nullptr : &*found;

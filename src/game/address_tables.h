@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // Where each datum lies in the memory of each supported simulator executable. Plain data with no tie to
 // the game model, so that the dashboard attaches with it and velmora-sim lays out its memory from it.
@@ -161,6 +162,10 @@ struct AddressTableRule {
   std::span<const std::string_view> titles;
   const AddressTable* table;
 };
+
+// The members whose address the table only estimates (carried over from table H's distances), in the
+// table's order; a session counts when any of its addresses is such an estimate.
+std::vector<Member> EstimatedMembers(const AddressTable& table);
 
 // The ten rules, in the order they are tried.
 std::span<const AddressTableRule> AddressTableRules();

@@ -2,6 +2,7 @@
 // executable's version and apply the matching address table.
 #include <utility>
 
+#include "game/address_tables.h"
 #include "game/game.h"
 #include "game/game_link.h"
 #include "game/select_address_table.h"
@@ -20,6 +21,16 @@ void TGameLink::TimerProgramTimer() {
     LedApplication(NoGameText(), 0);
     return;
   }
+  if (StillAttachedTo(found)) {
+    // Found again after an activation: the same process, still readable. Its race goes on; applying
+    // the table anew would clear the laps, the fuel reference and the averages the racer has built.
+    LedApplication(StatusText(), ProgramSupported ? 1 : 2);
+    timer_.SetEnabled(false);
+    if (game_.FNetwork.NetworkType() == TNetworkType::ntStandalone && !ScanThreadRunning()) {
+      StartScanThread();
+    }
+    return;
+  }
   // A new attach ends the scan thread of the previous one before it replaces the process it reads: two
   // threads would run the cycle twice, and the old one would read through a freed handle.
   StopScanThread();
@@ -35,10 +46,14 @@ void TGameLink::TimerProgramTimer() {
     // sees the simulator running needs to know why nothing moves.
     LastOpenFailure = std::move(failure);
     ProgramSupported = false;
+    ProgramEstimated.clear();
     LedApplication(UnreadableStatusText(), 0);
     return;
   }
   LastOpenFailure.reset();
+  // What the owner said of a simulator it started and saw end is no longer true of this one, started by
+  // hand perhaps, once it goes.
+  no_game_text_ = kUnknownGame;
   ProgramExeName = GetExeFromWindow(ProgramHandle);
   // A window that only looks like a Windows program's (its class ends in ".exe") counts only when its
   // process has a Windows executable mapped; anything else has no version to go by.
@@ -47,11 +62,26 @@ void TGameLink::TimerProgramTimer() {
   }
   ProgramVersion = GetFileInfo2(ProgramExeName);
   ProgramSupported = SelectAddressTable(found.title, ProgramVersion, game_);
+  const AddressTable* table = FindAddressTable(found.title, ProgramVersion);
+  ProgramEstimated = table != nullptr ? EstimatedMembers(*table) : std::vector<Member>();
   LedApplication(StatusText(), ProgramSupported ? 1 : 2);
   timer_.SetEnabled(false);
   if (game_.FNetwork.NetworkType() == TNetworkType::ntStandalone) {
     StartScanThread();
   }
+}
+
+bool TGameLink::StillAttachedTo(const platform::FoundWindow& found) {
+  if (game_.FProgramHandleProcess == nullptr || found.handle != ProgramHandle ||
+      found.title != ProgramNameWindows() || found.class_name != ProgrammeWindowsType()) {
+    return false;
+  }
+  const std::uint32_t pid = finder_.WindowProcessId(found.handle);
+  if (pid == 0 || pid != ProgramProcessId || game_.FProgramHandleProcess->ProcessId() != pid) {
+    return false;
+  }
+  // Readable still: the open proves itself with a real read, as the first attach's did.
+  return platform::OpenProcessMemory(pid) != nullptr;
 }
 
 std::string TGameLink::StatusText() const {

@@ -57,11 +57,24 @@ bool TGameLink::TestProgramActif() {
 }
 
 void TGameLink::LedApplication(std::string_view ANameAppliaction, int ALedGreen) {
+  status_shown_ = true;
+  if (status_note != nullptr) {
+    // The note speaks of a simulator read through a table with estimates; any other status has none.
+    const bool estimates = ALedGreen == 1 && ProgramSupported && !ProgramEstimated.empty() &&
+                           game_.FProgramHandleProcess != nullptr && ANameAppliaction == StatusText();
+    status_note->SetText(estimates ? kSomeValuesEstimated : "");
+  }
   if (lbl_application != nullptr) {
     lbl_application->SetText(ANameAppliaction);
   }
   if (img_application != nullptr) {
     img_application->ShowPicture(ALedGreen == 0 ? 1 : ALedGreen == 2 ? 0 : 2);
+  }
+}
+
+void TGameLink::ShowNoGameUntilToldOtherwise() {
+  if (!status_shown_) {
+    LedApplication(no_game_text_, 0);
   }
 }
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game/address_tables.h"
 #include "game/main_thread_hand_over.h"
 #include "platform/process_memory.h"
 #include "platform/tick_clock.h"
@@ -67,14 +69,17 @@ class TGameLink final {
   std::string ProgramVersion;
   // Whether an address table accepted the attached simulator's title and version.
   bool ProgramSupported = false;
+  // The members the accepted table only estimates; empty without a table.
+  std::vector<Member> ProgramEstimated;
   // Why the last attempt found the window but could not read its process; empty after an attach or an
   // attempt that found no window. The status says it in short; the command line tells it whole when it
   // gives up.
   std::optional<platform::OpenFailure> LastOpenFailure;
 
-  // The status area: `lbl_application` and `img_application`.
+  // The status area: `lbl_application` and `img_application`, and the note that hovering over it shows.
   TextTarget* lbl_application = nullptr;
   PictureTarget* img_application = nullptr;
+  TextTarget* status_note = nullptr;
 
   // The mark of the "Show Player Grid" menu item, which gates the driver list. Main thread only.
   bool ShowPlayerGrid1 = true;
@@ -97,12 +102,18 @@ class TGameLink final {
   std::string UnreadableStatusText() const;
 
   // What the status shows while no simulator is found: "Unknown Game", or what the owner says instead
-  // (that a simulator it started has ended). Main thread only.
+  // (that a simulator it started has ended), until another simulator is attached. Main thread only.
   const std::string& NoGameText() const { return no_game_text_; }
   void SetNoGameText(std::string text) { no_game_text_ = std::move(text); }
 
+  // The status note of a simulator whose table holds estimated addresses.
+  static constexpr const char* kSomeValuesEstimated = "some values estimated for this version";
   // Level 0: red prohibition sign; 2: no picture; any other: green tick.
   void LedApplication(std::string_view ANameAppliaction, int ALedGreen);
+  // The no-game status, unless a status is up already: every later change (an attach, a lost game, a
+  // reason the process cannot be read, a client's connection, a launched simulator's end) puts its own,
+  // so the one up still holds and must not blink away.
+  void ShowNoGameUntilToldOtherwise();
 
   // Starts the scan thread, ending and joining one that runs first.
   void StartScanThread();
@@ -123,6 +134,9 @@ class TGameLink final {
   MainThreadHandOver& HandOver() { return hand_over_; }
 
  private:
+  // Whether `found` is the window and process attached now, and the process can still be read.
+  bool StillAttachedTo(const platform::FoundWindow& found);
+
   TGame& game_;
   platform::WindowFinder& finder_;
   MainThreadHandOver& hand_over_;
@@ -132,7 +146,9 @@ class TGameLink final {
   std::string title_;
   std::string class_name_;
   platform::WindowHandle window_ = 0;  // the window last seen with them; 0 when none is known
-  std::string no_game_text_ = "Unknown Game";
+  static constexpr const char* kUnknownGame = "Unknown Game";
+  std::string no_game_text_ = kUnknownGame;
+  bool status_shown_ = false;
   std::unique_ptr<TThreadData> FThreadData;
 };
 

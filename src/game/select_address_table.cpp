@@ -38,7 +38,34 @@ void Apply(Value* value, const AddressTableEntry& entry) {
   value->Affectation(entry.Address(), true);
 }
 
+// Switching a member off takes the same call that switches it on, so that its value is cleared alike.
+void Deactivate(std::monostate) {}
+void Deactivate(std::uint32_t*) {}
+void Deactivate(TMoyenneFuel* average) {
+  average->Affectation(false);
+}
+void Deactivate(TUsureMoteurValue* wear) {
+  wear->Affectation(0, kEngineWearReferenceDelta, false);
+}
+void Deactivate(TTemps* timing) {
+  const auto& d = kLapTimingDeltas;
+  timing->Affectation(0, d[0], d[1], d[2], d[3], d[4], false);
+}
+void Deactivate(TSessionGTR* session) {
+  session->Affectation(0, 0, 0, 0, 0, false);
+}
+template <typename Value>
+void Deactivate(Value* value) {
+  value->Affectation(0, false);
+}
+
 }  // namespace
+
+void DeactivateAddressTable(TGame& game) {
+  for (std::size_t index = 1; index < kMemberCount; ++index) {
+    std::visit([](auto target) { Deactivate(target); }, MemberOf(game, static_cast<Member>(index)));
+  }
+}
 
 void ApplyAddressTable(const AddressTable& table, TGame& game) {
   for (const AddressTableEntry& entry : table.entries) {
@@ -49,6 +76,9 @@ void ApplyAddressTable(const AddressTable& table, TGame& game) {
 bool SelectAddressTable(std::string_view title, std::string_view version, TGame& game) {
   const AddressTable* table = FindAddressTable(title, version);
   if (table == nullptr) {
+    // An earlier table's addresses mean nothing in this executable: read there, they would show another
+    // program's memory as live values.
+    DeactivateAddressTable(game);
     return false;
   }
   ApplyAddressTable(*table, game);

@@ -12,8 +12,11 @@ class TGame;
 // table does not list keep what they had.
 void ApplyAddressTable(const AddressTable& table, TGame& game);
 
+// Switches every member off, clearing its value: nothing is read.
+void DeactivateAddressTable(TGame& game);
+
 // Applies the table of the first rule that accepts the window title and the product version text, and
-// tells whether one did; with none, the game is left as it was.
+// tells whether one did; with none, every member is switched off.
 bool SelectAddressTable(std::string_view title, std::string_view version, TGame& game);
 
 }  // namespace velmora

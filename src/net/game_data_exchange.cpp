@@ -170,10 +170,15 @@ void TGame::ApplyClientRecord() {
   FHumidityRainfall.WriteAndDisplayClient(*this, d.HumidityRainfall);
   FHumidityOnPath.WriteAndDisplayClient(*this, d.HumidityOnPath);
   FHumidityOffPath.WriteAndDisplayClient(*this, d.HumidityOffPath);
+  // A race joined under way: the first record names the lap in progress before any time fills a row,
+  // or the server's current intermediates would make a row for a lap 1 that was never seen.
+  const bool counted = FNombreTour.TakeFirstClientCount(d.NombreTour);
   FTemps.WriteAndDisplayClient(d.TempsMeilleurTour, d.TempsMeilleurTourSecteur1, d.TempsMeilleurTourSecteur2,
                                d.TempsDernierTour, d.TempsDernierTourSecteur1, d.TempsDernierTourSecteur2);
   // After the times: a lap completed by this record still fills the row of the count held before it.
-  FNombreTour.WriteAndDisplayClient(*this, d.NombreTour);
+  if (!counted) {
+    FNombreTour.WriteAndDisplayClient(*this, d.NombreTour);
+  }
   FTourRestant.ReadAndDisplay(*this);
 }
 

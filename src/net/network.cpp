@@ -33,6 +33,9 @@ void TNetwork::SetNetworkType(TNetworkType Value) {
       break;
     case TNetworkType::ntClient:
       steps_->StopServer();
+      // A client reads no simulator of its own: the title and tick of one attached here would stand over
+      // the server's values, and its process would stay open for nothing.
+      steps_->LetGameGo();
       steps_->StartClient();
       steps_->EnableDetection(false);
       break;

@@ -18,6 +18,8 @@ class NetworkRoleSteps {
   // Ends the scan thread and joins it, a cycle it has handed over withdrawn or finished: it reads the
   // game only in the stand-alone role.
   virtual void StopScan() = 0;
+  // The lost-game step: the attached simulator is let go and the status says no game is read here.
+  virtual void LetGameGo() = 0;
   virtual void StopClient() = 0;
   virtual void StopServer() = 0;
   // Throws when the port cannot be opened.

@@ -23,6 +23,7 @@ class TNetworkEndpoints final : public NetworkRoleSteps {
   TNetworkEndpoints& operator=(const TNetworkEndpoints&) = delete;
 
   void StopScan() override { link_.StopScanThread(); }
+  void LetGameGo() override;
   void StopClient() override;
   void StopServer() override;
   void StartServer() override;

@@ -83,9 +83,12 @@ void TDisplayPlayers::ReadAndDisplay() {
     TDataDisplayPlayer& data = content.Data;
     data.PalyerName = game.ReadStringValue(SlotAddress(game, game.FNomPilote.FBaseAddress, slot));
     const float best = game.ReadSingleValue(SlotBestLapAddress(game, slot));
-    data.IsGap = !FIsTime && best >= 0.0F && own_best >= 0.0F;
+    data.IsGap = !FIsTime && best > 0.0F && own_best > 0.0F;
     if (FIsTime || best < 0.0F) {
       data.BestTime = best;
+    } else if (best == 0.0F || own_best == 0.0F) {
+      // 0 is no time: a gap to it would read a whole lap time as seconds behind, or ahead.
+      data.BestTime = -1.0F;
     } else {
       data.BestTime = own_best < 0.0F ? own_best : best - own_best;
     }

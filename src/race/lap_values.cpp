@@ -120,6 +120,16 @@ void TNombreTourValue::ReadAndDisplay(TGame& AGame) {
   }
 }
 
+bool TNombreTourValue::TakeFirstClientCount(std::int16_t AValue) {
+  if (!FClientCountPending) {
+    return false;
+  }
+  FClientCountPending = false;
+  FValue = AValue;
+  Display();
+  return true;
+}
+
 void TNombreTourValue::WriteAndDisplayClient(TGame&, std::int16_t AValue) {
   SetValue(AValue);
   Display();

@@ -58,9 +58,15 @@ class TNombreTourValue final : public TPerDriver<TValueSmallInt> {
   bool TakeFirstCount(TGame& AGame);
   void ReadAndDisplay(TGame& AGame);
   void WriteAndDisplayClient(TGame& AGame, std::int16_t AValue);
+  // The client's counterpart of TakeFirstCount: the first record of a connection names the lap under way
+  // before its times are applied. True when it took the count.
+  bool TakeFirstClientCount(std::int16_t AValue);
+  // The next record a client applies is the first of a new connection.
+  void ExpectFirstClientCount() { FClientCountPending = true; }
 
  private:
   bool FCountPending = false;
+  bool FClientCountPending = true;
 };
 
 // The timing block of the driven car's record: last and best lap with their intermediates. It keeps the
