@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 #include "values/engine_values.h"
 #include "values/tyre_values.h"
 

@@ -1,44 +1,55 @@
-#include <QApplication>
-#include <QDialog>
-#include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/termination_signals.h"
+#include "platform/termination_signals.h"
 
-namespace velmora::app {
+namespace velmora::platform {
 namespace {
 
 int signal_pipe[2] = {-1, -1};
+std::mutex handler_mutex;
+std::function<void()> handler;
 
-// A signal handler may do almost nothing; it hands the signal to the event loop through a socket.
-void OnSignal(int number) {
+// A signal handler may do almost nothing; it hands the signal to the watcher through a socket.
+extern "C" void OnSignal(int number) {
   const char byte = static_cast<char>(number);
   [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
 }
 
+// Lives as long as the process: a signal may come at any time, up to the end.
+void Watch() {
+  char byte = 0;
+  while (::read(signal_pipe[0], &byte, 1) == 1) {
+    std::function<void()> call;
+    {
+      std::lock_guard lock(handler_mutex);
+      call = handler;
+    }
+    if (call) {
+      call();
+    }
+  }
+}
+
 }  // namespace
 
-void CloseOnTerminationSignals(QWidget& window, std::function<void()> close) {
-  if (signal_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) {
-    return;
-  }
-  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [close = std::move(close)] {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t got = ::read(signal_pipe[0], &byte, 1);
-    // A modal box open at that moment is answered with Cancel first, so nothing waits on it.
-    while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      modal->reject();
-      if (QApplication::activeModalWidget() == modal) {
-        modal->hide();
-      }
+void OnTerminationSignals(std::function<void()> on_signal) {
+  {
+    std::lock_guard lock(handler_mutex);
+    handler = std::move(on_signal);
+    if (signal_pipe[0] >= 0) {
+      return;
     }
-    close();
-  });
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) {
+      return;
+    }
+  }
+  std::thread(Watch).detach();
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -47,4 +58,6 @@ void CloseOnTerminationSignals(QWidget& window, std::function<void()> close) {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
-}  // namespace velmora::app
+void TerminationHandled() {}
+
+}  // namespace velmora::platform

@@ -1,11 +1,11 @@
 #include <windows.h>
 
-#include "app/debugger_presence.h"
+#include "platform/debugger_presence.h"
 
-namespace velmora::app {
+namespace velmora::platform {
 
 bool DebuggerAttached() {
   return IsDebuggerPresent() != FALSE;
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::platform
