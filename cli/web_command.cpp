@@ -26,6 +26,7 @@
 #include "net/asio.h"
 #include "net/client_session.h"
 #include "net/protocol.h"
+#include "platform/steady_clock.h"
 #include "server_address.h"
 #include "subcommand.h"
 #include "web/relay_feed.h"
@@ -278,7 +279,7 @@ int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostre
   if (feed == nullptr) {
     auto server_feed = std::make_unique<web::ServerFeed>(
         options.host, options.server_port, std::chrono::milliseconds(options.interval_ms),
-        [&](web::FeedStatus status) { log(StatusLine(status)); });
+        platform::SystemSteadyClock(), [&](web::FeedStatus status) { log(StatusLine(status)); });
     if (const int status = ConnectFeed(*server_feed, err); status != 0) {
       return status;
     }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
 
 #include "net/protocol_client.h"
+#include "platform/steady_clock.h"
 #include "record/game_data.h"
 #include "web/relay_feed.h"
 #include "web/view_state.h"
@@ -29,7 +28,7 @@ class ServerFeed final : public RelayFeed {
   using StatusChange = std::function<void(FeedStatus status)>;
 
   ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval,
-             StatusChange on_status = {});
+             const platform::SteadyClock& clock = platform::SystemSteadyClock(), StatusChange on_status = {});
   ~ServerFeed() override;
   ServerFeed(const ServerFeed&) = delete;
   ServerFeed& operator=(const ServerFeed&) = delete;
@@ -47,16 +46,13 @@ class ServerFeed final : public RelayFeed {
 
  private:
   bool Poll(const Receive& receive);
-  // False when stop was requested during the wait.
-  bool Wait(std::stop_token& stop, std::chrono::steady_clock::time_point until);
 
   std::string host_;
   std::uint16_t port_;
   std::chrono::milliseconds interval_;
+  const platform::SteadyClock& clock_;
   TProtocolClient client_;
   bool connected_ = false;
-  std::mutex mutex_;
-  std::condition_variable_any wake_;
   StatusChange on_status_;
   ViewBuilder builder_;
   std::jthread serving_;  // last: it uses everything above
