@@ -14,6 +14,7 @@
 
 #include "history/history_store.h"
 #include "history/recorded_feed.h"
+#include "platform/steady_clock.h"
 #include "record_server.h"
 #include "relay_fixture.h"
 #include "web/server_feed.h"
@@ -70,7 +71,7 @@ TEST(RelayFeedTest, AServerFeedShowsTheServersRecordsAndSaysWhereItStands) {
     return record;
   });
   std::atomic<int> told_ok{0};
-  ServerFeed feed("127.0.0.1", records.Port(), 20ms,
+  ServerFeed feed("127.0.0.1", records.Port(), 20ms, platform::SystemSteadyClock(),
                   [&](FeedStatus status) { told_ok += status == FeedStatus::kOk ? 1 : 100; });
   ASSERT_EQ(feed.Connect(), Handshake::kOk);
   {
@@ -89,7 +90,10 @@ TEST(RelayFeedTest, ARecordedSessionIsShownAsRecordedAndAMissingOneIsNone) {
   std::int64_t session = 0;
   {
     history::HistoryStore store(file, history::HistoryStore::Access::kWrite);
-    session = store.AddSession({.started_at = "2026-05-01T14:03:07.250Z", .source = "simulator"});
+    history::SessionInfo info;
+    info.started_at = "2026-05-01T14:03:07.250Z";
+    info.source = "simulator";
+    session = store.AddSession(info);
     TGameData record{};
     for (int lap = 1; lap <= 3; ++lap) {
       record.NombreTour = lap;
