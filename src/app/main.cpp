@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/close_on_signals.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/parent_console.h"
 #include "app/simulator_launch.h"
-#include "app/termination_signals.h"
 #include "platform/application_version.h"
+#include "platform/parent_console.h"
 
 namespace {
 
@@ -34,9 +34,7 @@ void StartScreenshots(QWidget& window, const QString& path, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef Q_OS_WIN
-  velmora::app::UseParentConsole();
-#endif
+  velmora::platform::UseParentConsole();
   QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
   QCoreApplication::setApplicationVersion(QString::fromStdString(velmora::platform::ApplicationVersion()));
 

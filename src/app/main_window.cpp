@@ -12,14 +12,14 @@
 #include "app/about_box.h"
 #include "app/dashboard_panel.h"
 #include "app/debug_window.h"
-#include "app/debugger_presence.h"
 #include "app/footer_view.h"
 #include "app/lap_grid_export_menu.h"
 #include "app/lap_grid_view.h"
 #include "app/main_menu.h"
 #include "app/network_shell.h"
 #include "app/proportional_scaler.h"
-#include "app/settings_file.h"
+#include "platform/debugger_presence.h"
+#include "settings/settings_file.h"
 #ifdef VELMORA_APP_HISTORY
 #include "app/session_recording.h"
 #endif
@@ -121,7 +121,7 @@ TForm1::TForm1(std::unique_ptr<platform::WindowFinder> finder, TWindowOptions op
   ApplyLayout();
   FGame->FNetwork.FIP = settings_->ReadString("Velmora\\IP", "192.168.1.2");
   FGame->FNetwork.FPort = static_cast<std::uint32_t>(settings_->ReadInteger("Velmora\\Port", 6000));
-  menu_->Debug1->menuAction()->setVisible(options_.debug_menu || DebuggerAttached());
+  menu_->Debug1->menuAction()->setVisible(options_.debug_menu || platform::DebuggerAttached());
 #ifdef VELMORA_APP_HISTORY
   recording_ = new TSessionRecording(*this);
 #endif

@@ -6,10 +6,10 @@
 
 #include "app/qt_hand_over.h"
 #include "game/game_link.h"
-#include "net/network.h"
 #include "platform/tick_clock.h"
 #include "platform/window_finder.h"
 #include "race/lap_table.h"
+#include "roles/network.h"
 
 namespace velmora {
 class TGame;

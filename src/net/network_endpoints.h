@@ -7,8 +7,8 @@
 #include "game/game_link.h"
 #include "net/client_session.h"
 #include "net/game_server_source.h"
-#include "net/network.h"
 #include "net/protocol_server.h"
+#include "roles/network.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 #include "update/remote_file_download.h"
 #include "update/version_history.h"
 #include "update/web_update_settings.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "net/game_data.h"
 #include "platform/steady_clock.h"
+#include "record/game_data.h"
 #include "values/engine_values.h"
 #include "values/tyre_values.h"
 

@@ -1,4 +1,4 @@
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 #include <algorithm>
 #include <array>

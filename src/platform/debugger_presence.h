@@ -1,8 +1,8 @@
 #pragma once
 
-namespace velmora::app {
+namespace velmora::platform {
 
 // Whether a debugger is attached to this process.
 bool DebuggerAttached();
 
-}  // namespace velmora::app
+}  // namespace velmora::platform

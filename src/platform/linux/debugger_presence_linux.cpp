@@ -1,9 +1,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/debugger_presence.h"
+#include "platform/debugger_presence.h"
 
-namespace velmora::app {
+namespace velmora::platform {
 
 bool DebuggerAttached() {
   // A traced process names its tracer; "TracerPid:\t0" means none.
@@ -17,4 +17,4 @@ bool DebuggerAttached() {
   return false;
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::platform

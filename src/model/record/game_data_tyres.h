@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora {
 

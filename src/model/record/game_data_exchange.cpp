@@ -1,7 +1,7 @@
 // The game model's two ends of the record: filling it from the simulator on a server, and showing a
 // received one on a client.
 #include "game/game.h"
-#include "net/game_data_tyres.h"
+#include "record/game_data_tyres.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/network.h"
+#include "roles/network.h"
 
 namespace velmora {
 

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "game/memory_snapshot.h"
-#include "net/game_data.h"
-#include "net/network.h"
 #include "platform/process_memory.h"
 #include "platform/tick_clock.h"
 #include "race/display_players.h"
@@ -18,6 +16,8 @@
 #include "race/fuel_values.h"
 #include "race/lap_values.h"
 #include "race/session.h"
+#include "record/game_data.h"
+#include "roles/network.h"
 #include "values/engine_values.h"
 #include "values/tyre_values.h"
 #include "values/weather_values.h"

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "app/parent_console.h"
+#include "platform/parent_console.h"
 
-namespace velmora::app {
+namespace velmora::platform {
 
 void UseParentConsole() {
   if (GetStdHandle(STD_OUTPUT_HANDLE) != nullptr || !AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -14,4 +14,4 @@ void UseParentConsole() {
   [[maybe_unused]] FILE* err = std::freopen("CONOUT$", "w", stderr);
 }
 
-}  // namespace velmora::app
+}  // namespace velmora::platform

@@ -1,4 +1,4 @@
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 
 #include <stdexcept>
 #include <vector>
