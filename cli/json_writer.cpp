@@ -1,39 +1,11 @@
 #include "json_writer.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
-namespace velmora::cli {
+#include "text/json_string.h"
+#include "text/number_text.h"
 
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          quoted += escape;
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
-}
+namespace velmora::cli {
 
 JsonObjectWriter::JsonObjectWriter(std::ostream& out, int indent) : out_(out), indent_(indent) {
   out_ << "{";
@@ -46,40 +18,25 @@ void JsonObjectWriter::Separator() {
 
 void JsonObjectWriter::Key(std::string_view key) {
   Separator();
-  out_ << JsonString(key) << ": ";
+  out_ << text::JsonString(key) << ": ";
 }
 
 void JsonObjectWriter::String(std::string_view key, std::string_view value) {
   Key(key);
-  out_ << JsonString(value);
+  out_ << text::JsonString(value);
 }
-
-namespace {
-
-void WriteNumber(std::ostream& out, double value) {
-  // JSON has no infinities or NaN; a value the simulator holds as such reads as null.
-  if (!std::isfinite(value)) {
-    out << "null";
-    return;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  out << text;
-}
-
-}  // namespace
 
 void JsonObjectWriter::Number(std::string_view key, double value) {
   Key(key);
-  WriteNumber(out_, value);
+  // A value the simulator holds as an infinity or NaN reads as null.
+  out_ << text::JsonNumber(value);
 }
 
 void JsonObjectWriter::Numbers(std::string_view key, std::span<const double> values) {
   Key(key);
   out_ << "[";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    out_ << (i == 0 ? "" : ", ");
-    WriteNumber(out_, values[i]);
+    out_ << (i == 0 ? "" : ", ") << text::JsonNumber(values[i]);
   }
   out_ << "]";
 }
