@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -11,6 +10,8 @@
 #include <system_error>
 
 #include <pugixml.hpp>
+
+#include "text/number_text.h"
 
 namespace velmora::analysis {
 namespace {
@@ -179,9 +180,9 @@ std::string LdxText(const LdxDetails& details) {
     marker.append_attribute("ClassName") = "BCN";
     marker.append_attribute("Name") = ("Manual." + std::to_string(i + 1)).c_str();
     marker.append_attribute("Flags") = "77";
-    char time[40];
-    std::snprintf(time, sizeof time, "%.2f", details.lap_ends_s[i] * 1e6);  // microseconds
-    marker.append_attribute("Time") = time;
+    // Microseconds, with a point whatever the locale of the program writing it.
+    const auto time = text::PrecisionText(details.lap_ends_s[i] * 1e6, std::chars_format::fixed, 2);
+    marker.append_attribute("Time") = time.value_or("0.00").c_str();
   }
   layer.append_child("RangeBlock");
   auto info = layers.append_child("Details");

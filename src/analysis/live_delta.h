@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "analysis/car_cycle.h"
 #include "analysis/lap_follower.h"
