@@ -92,8 +92,8 @@ TEST(VersionHistoryTest, ReadsBackWhatItWrites) {
   EXPECT_EQ(ParseVersionHistory(VersionHistoryXml(history)), history);
 }
 
-TEST(VersionHistoryTest, TheExampleInTheReadmeIsAValidHistory) {
-  QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
+TEST(VersionHistoryTest, TheExampleInTheReleaseDocsIsAValidHistory) {
+  QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/docs/releases.md"));
   ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
   const QByteArray text = readme.readAll();
   const qsizetype start = text.indexOf("```xml\n<?xml version=\"1.0\"?>\n<VelmoraVersionHistory>");
