@@ -32,6 +32,15 @@ void JsonObjectWriter::Number(std::string_view key, double value) {
   out_ << text::JsonNumber(value);
 }
 
+void JsonObjectWriter::Numbers(std::string_view key, std::span<const double> values) {
+  Key(key);
+  out_ << "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out_ << (i == 0 ? "" : ", ") << text::JsonNumber(values[i]);
+  }
+  out_ << "]";
+}
+
 void JsonObjectWriter::Number(std::string_view key, std::int64_t value) {
   Key(key);
   out_ << value;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace velmora::cli {
@@ -18,6 +19,8 @@ class JsonObjectWriter final {
   void Number(std::string_view key, std::int64_t value);
   void Bool(std::string_view key, bool value);
   void Null(std::string_view key);
+  // An array of numbers on one line.
+  void Numbers(std::string_view key, std::span<const double> values);
   // Opens a nested object under `key`; write its members with the returned writer, then close it.
   JsonObjectWriter Object(std::string_view key);
   // Opens an array under `key`; write its elements with the returned writer, then close it.

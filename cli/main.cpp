@@ -17,6 +17,7 @@ const Subcommand* const kSubcommands[] = {
     &velmora::cli::kWebCommand,
 #ifdef VELMORA_CLI_HISTORY
     &velmora::cli::kRecordCommand,      &velmora::cli::kSessionsCommand, &velmora::cli::kReplayCommand,
+    &velmora::cli::kCompareCommand,     &velmora::cli::kExportCommand,
 #endif
 #ifdef VELMORA_CLI_UPDATE_CHECK
     &velmora::cli::kUpdateCheckCommand,

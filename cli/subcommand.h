@@ -33,6 +33,8 @@ extern const Subcommand kUpdateCheckCommand;
 extern const Subcommand kPublishCommand;
 #endif
 #ifdef VELMORA_CLI_HISTORY
+extern const Subcommand kCompareCommand;
+extern const Subcommand kExportCommand;
 extern const Subcommand kRecordCommand;
 extern const Subcommand kReplayCommand;
 extern const Subcommand kSessionsCommand;

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "history_fixture.h"
+#include "lap_recording.h"
 #include "run_program.h"
 #include "running_sim.h"
 #include "x11_test_window.h"
@@ -20,33 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kSqlite = "/usr/bin/sqlite3";
-
-std::string Sql(const std::filesystem::path& file, const std::string& query) {
-  const test::Outcome run = test::RunProgram({kSqlite, file.string(), query});
-  EXPECT_EQ(run.status, 0) << query << ": " << run.err;
-  return run.out;
-}
-
-// The recorder's own words, with its standard error on the same pipe.
-std::unique_ptr<test::ChildProcess> StartRecorder(const std::string& arguments) {
-  return std::make_unique<test::ChildProcess>(std::vector<std::string>{
-      "/bin/sh", "-c", std::string("exec '") + VELMORA_CLI_PATH + "' record " + arguments + " 2>&1"});
-}
-
-// Reads the recorder's output until a line holds `text`; false when it ends first.
-bool WaitForLine(test::ChildProcess& recorder, const std::string& text, std::string& seen) {
-  for (;;) {
-    const std::string line = recorder.ReadLine(8000);
-    if (line.empty()) {
-      return false;
-    }
-    seen += line + "\n";
-    if (line.find(text) != std::string::npos) {
-      return true;
-    }
-  }
-}
+using history::test::Sql;
+using history::test::StartRecorder;
+using history::test::WaitForLine;
 
 class RecordCommandTest : public test::X11DisplayTest {
  protected:
@@ -206,7 +183,7 @@ TEST(RecordCommandLineTest, BadArgumentsAndLockedFilesAreRefusedWithAReason) {
   const history::test::HistoryFolder folder;
   const std::string locked = (folder / "locked.sqlite").string();
   // Another program holds the file's write lock for as long as this test runs.
-  test::ChildProcess holder({kSqlite, locked});
+  test::ChildProcess holder({"/usr/bin/sqlite3", locked});
   holder.WriteLine(
       "PRAGMA journal_mode = WAL; CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1); "
       "SELECT 'held';");
