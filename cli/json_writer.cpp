@@ -83,6 +83,12 @@ JsonObjectWriter JsonArrayWriter::Object() {
   return JsonObjectWriter(out_, indent_ + 2);
 }
 
+void JsonArrayWriter::String(std::string_view value) {
+  out_ << (first_ ? "\n" : ",\n") << std::string(static_cast<std::size_t>(indent_ + 2), ' ')
+       << text::JsonString(value);
+  first_ = false;
+}
+
 void JsonArrayWriter::Close() {
   if (!first_) {
     out_ << "\n" << std::string(static_cast<std::size_t>(indent_), ' ');

@@ -35,12 +35,14 @@ class JsonObjectWriter final {
   bool first_ = true;
 };
 
-// A JSON array of objects, one element after another.
+// A JSON array of objects or strings, one element after another.
 class JsonArrayWriter final {
  public:
   JsonArrayWriter(std::ostream& out, int indent);
   // Opens the next element; write its members, then close it.
   JsonObjectWriter Object();
+  // A string as the next element.
+  void String(std::string_view value);
   void Close();
 
  private:

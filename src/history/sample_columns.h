@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 

@@ -1,16 +1,47 @@
 #include "web/server_feed.h"
 
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "net/protocol.h"
 #include "platform/application_version.h"
+#include "web/viewer_server.h"
 
 namespace velmora::web {
 
 ServerFeed::ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval,
-                       const platform::SteadyClock& clock)
-    : host_(std::move(host)), port_(port), interval_(interval), clock_(clock) {}
+                       const platform::SteadyClock& clock, StatusChange on_status)
+    : host_(std::move(host)),
+      port_(port),
+      interval_(interval),
+      clock_(clock),
+      on_status_(std::move(on_status)),
+      builder_(1.0, clock) {}
+
+ServerFeed::~ServerFeed() {
+  Stop();
+}
+
+void ServerFeed::Serve(ViewerServer& viewers) {
+  serving_ = std::jthread([this, &viewers](std::stop_token stop) {
+    std::optional<FeedStatus> last;
+    Run(stop, [&](const TGameData* record, FeedStatus status) {
+      if (status != last && on_status_) {
+        on_status_(status);
+      }
+      last = status;
+      viewers.Publish(record != nullptr ? builder_.Apply(*record) : builder_.SetStatus(status));
+    });
+  });
+}
+
+void ServerFeed::Stop() {
+  if (serving_.joinable()) {
+    serving_.request_stop();
+    serving_.join();
+  }
+}
 
 Handshake ServerFeed::Connect() {
   connected_ = false;

@@ -147,6 +147,18 @@ std::string_view StatusText(FeedStatus status) {
 ViewBuilder::ViewBuilder(double chart_period_s, const platform::SteadyClock& clock)
     : charts_(std::make_unique<ChartHistory>(chart_period_s)), clock_(clock), start_(clock.Now()) {
   state_["st"] = StatusText(FeedStatus::kLost);
+  state_["delta_s"] = "null";
+  state_["predicted_lap_s"] = "null";
+  ChooseReference(delta_.Choice());
+}
+
+void ViewBuilder::ChooseReference(analysis::ReferenceChoice choice) {
+  delta_.Choose(choice);
+  state_["reference"] = JsonString(analysis::ReferenceName(choice));
+}
+
+void ViewBuilder::SetRecordedReference(analysis::LapTrace trace) {
+  delta_.SetRecordedReference(std::move(trace));
 }
 
 ViewBuilder::~ViewBuilder() = default;
@@ -237,7 +249,35 @@ const ViewState& ViewBuilder::ApplyAt(const TGameData& record, double time_s) {
   state_["ses"] = JsonString(TSessionGTR::FormatTypeSession(record.TypeSession));
   state_["sc"] = JsonString(SessionClockText(record));
   AddLap(record);
+  AddDelta(record, time_s);
   return state_;
+}
+
+void ViewBuilder::AddDelta(const TGameData& record, double time_s) {
+  analysis::CarCycle cycle;
+  // The simulator's session clock keeps lap times as the simulator counts them, whatever the relay's
+  // polls were held up by; a simulator without one leaves the relay's own time line.
+  const bool session_clock = std::isfinite(record.TimerSession) && record.TimerSession > 0.0F;
+  cycle.clock_s = session_clock ? static_cast<double>(record.TimerSession) : time_s;
+  cycle.lap_count = record.NombreTour;
+  cycle.distance_m = record.Distance;
+  cycle.track_length_m = record.LongueurCircuit;
+  cycle.in_pit_lane = record.InPit != 0;
+  cycle.speed_m_s = record.Vitesse;
+  cycle.last_lap_s = record.TempsDernierTour;
+  const bool plausible = PlausibleLap(cycle.lap_count) && std::isfinite(cycle.distance_m) &&
+                         std::isfinite(cycle.track_length_m) && cycle.track_length_m > 0.0 &&
+                         cycle.track_length_m < 1.0e5 && std::isfinite(cycle.speed_m_s) &&
+                         std::isfinite(cycle.last_lap_s);
+  if (!plausible) {
+    // A broken record measures nothing; the laps the delta has followed stay.
+    state_["delta_s"] = "null";
+    state_["predicted_lap_s"] = "null";
+    return;
+  }
+  const analysis::DeltaReading& reading = delta_.Update(cycle);
+  state_["delta_s"] = reading.has_delta ? Fixed(reading.delta_s, 3, kMaxSeconds) : "null";
+  state_["predicted_lap_s"] = reading.has_delta ? Seconds(reading.predicted_lap_s) : "null";
 }
 
 void ViewBuilder::AddLap(const TGameData& record) {

@@ -7,8 +7,9 @@
 #include <set>
 #include <string>
 
-#include "net/game_data.h"
+#include "analysis/live_delta.h"
 #include "platform/steady_clock.h"
+#include "record/game_data.h"
 #include "values/engine_values.h"
 #include "values/tyre_values.h"
 
@@ -40,6 +41,10 @@ class ViewBuilder final {
   // The charts' history takes a point every `chart_period_s` (see ChartHistory) of `clock`'s time.
   explicit ViewBuilder(double chart_period_s = 1.0,
                        const platform::SteadyClock& clock = platform::SystemSteadyClock());
+  // The lap the live delta ("delta_s", "predicted_lap_s", "reference") measures against; the recorded
+  // lap for ReferenceChoice::kBestRecorded.
+  void ChooseReference(analysis::ReferenceChoice choice);
+  void SetRecordedReference(analysis::LapTrace trace);
   ~ViewBuilder();
   ViewBuilder(const ViewBuilder&) = delete;
   ViewBuilder& operator=(const ViewBuilder&) = delete;
@@ -61,6 +66,7 @@ class ViewBuilder final {
   };
 
   void AddLap(const TGameData& record);
+  void AddDelta(const TGameData& record, double time_s);
   // Takes a lap's row off the state: the change to the next state tells the viewers it went.
   void EraseRow(int lap);
 
@@ -77,6 +83,7 @@ class ViewBuilder final {
   // The laps that have a row or a fuel figure in the state.
   std::set<int> rows_;
   std::unique_ptr<ChartHistory> charts_;
+  analysis::LiveDelta delta_;
   const platform::SteadyClock& clock_;
   platform::SteadyClock::time_point start_;
 };

@@ -22,9 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
 #include "app/upgrade_dialog.h"
 #include "modal_answers.h"
+#include "settings/settings_file.h"
 #include "update_site.h"
 
 namespace velmora::app {

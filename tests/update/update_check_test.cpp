@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
-#include "update/release_signature.h"
+#include "settings/settings_file.h"
+#include "signature/release_signature.h"
 #include "update/release_version.h"
 #include "update/remote_file_download.h"
 #include "update/version_check.h"

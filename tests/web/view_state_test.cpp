@@ -112,6 +112,84 @@ TEST(ViewStateTest, StatusFollowsTheFeedAndKeepsTheLastValues) {
   EXPECT_EQ(builder.SetStatus(FeedStatus::kLost).at("st"), R"("lost")");
 }
 
+// Four laps of a 900 m track at a steady speed each, read every 50 ms of the session clock: 30 s, 20 s,
+// 25 s and 22.5 s. Calls `seen` with the state after each record and the lap counter it carried.
+void DriveFourLaps(ViewBuilder& builder,
+                   const std::function<void(const ViewState&, const TGameData&)>& seen) {
+  constexpr double kTrack_m = 900.0;
+  const double speeds_m_s[] = {30.0, 45.0, 36.0, 40.0};
+  double lap_start_s = 0.0;
+  double last_lap_s = 0.0;
+  for (int lap = 0; lap < 4; ++lap) {
+    const double lap_time_s = kTrack_m / speeds_m_s[lap];
+    const int steps = static_cast<int>(std::lround(lap_time_s / 0.05));
+    for (int step = lap == 0 ? 0 : 1; step <= steps; ++step) {
+      const bool line = step == steps;
+      TGameData record{};
+      record.LongueurCircuit = static_cast<float>(kTrack_m);
+      record.TimerSession = static_cast<float>(lap_start_s + step * 0.05);
+      record.Distance = static_cast<float>(lap * kTrack_m + step * 0.05 * speeds_m_s[lap]);
+      record.Vitesse = static_cast<float>(speeds_m_s[lap]);
+      record.NombreTour = static_cast<std::int16_t>(line ? lap + 1 : lap);
+      record.TempsDernierTour = static_cast<float>(line ? lap_time_s : last_lap_s);
+      seen(builder.Apply(record), record);
+    }
+    lap_start_s += lap_time_s;
+    last_lap_s = lap_time_s;
+  }
+}
+
+TEST(ViewStateTest, TheLiveDeltaMeasuresAgainstTheChosenReference) {
+  // A recorded lap of the same track at 50 m/s: 18 s.
+  analysis::LapTrace recorded;
+  recorded.Reset(900.0);
+  for (std::size_t i = 0; i < recorded.Points(); ++i) {
+    recorded.Times()[i] = recorded.DistanceOf(i) / 50.0;
+  }
+  struct Reference {
+    analysis::ReferenceChoice choice;
+    const char* name;
+    // Lap 4 (22.5 s) halfway and at its line, against the reference's lap.
+    const char* halfway_delta;
+    const char* line_delta;
+    const char* predicted;
+  };
+  const Reference references[] = {
+      {analysis::ReferenceChoice::kSessionBest, R"("session_best")", "1.250", "2.500", "22.500"},  // lap 2
+      {analysis::ReferenceChoice::kLastLap, R"("last_lap")", "-1.250", "-2.500", "22.500"},        // lap 3
+      {analysis::ReferenceChoice::kBestRecorded, R"("best_recorded")", "2.250", "4.500", "22.500"},
+  };
+  for (const Reference& r : references) {
+    ViewBuilder builder;
+    builder.ChooseReference(r.choice);
+    builder.SetRecordedReference(recorded);
+    EXPECT_EQ(builder.State().at("reference"), r.name);
+    EXPECT_EQ(builder.State().at("delta_s"), "null");
+    double previous_delta_s = std::nan("");
+    int lines = 0;
+    DriveFourLaps(builder, [&](const ViewState& state, const TGameData& record) {
+      const std::string& delta = state.at("delta_s");
+      if (record.NombreTour == 3 && std::abs(record.Distance - 3 * 900.0 - 450.0) < 1.0) {
+        EXPECT_EQ(delta, r.halfway_delta) << r.name;
+      }
+      if (record.NombreTour == 4) {
+        EXPECT_EQ(delta, r.line_delta) << r.name;
+        EXPECT_EQ(state.at("predicted_lap_s"), r.predicted) << r.name;
+        ++lines;
+      } else if (delta != "null") {
+        // Through a lap the delta moves by what 50 ms can give, never by a jump.
+        const double delta_s = std::stod(delta);
+        if (std::isfinite(previous_delta_s) && record.Distance > 900.0 * record.NombreTour + 10.0) {
+          EXPECT_LT(std::abs(delta_s - previous_delta_s), 0.03) << r.name << " at " << record.Distance;
+        }
+        previous_delta_s = delta_s;
+      }
+      EXPECT_EQ(state.at("reference"), r.name);
+    });
+    EXPECT_EQ(lines, 1) << r.name;
+  }
+}
+
 TEST(ViewStateTest, CompletedLapsBecomeRowsAndTheirFuelGivesTheLapsLeft) {
   ViewBuilder builder;
   TGameData record{};
@@ -198,6 +276,18 @@ TEST(ViewStateTest, AbsurdFiguresFromAServerShowAsNoneAndEveryValueIsJson) {
       {"a negative lap count", {[](TGameData& r) { r.NombreTour = -7; }}, "lap", "null"},
       {"a lap count no session reaches", {[](TGameData& r) { r.NombreTour = 32000; }}, "lap", "null"},
       {"the largest plausible lap count", {[](TGameData& r) { r.NombreTour = 9999; }}, "lap", "9999"},
+      {"a track length not a number",
+       {[](TGameData& r) { r.LongueurCircuit = std::nanf(""); }},
+       "delta_s",
+       "null"},
+      {"a distance beyond any session",
+       {[](TGameData& r) {
+         r.LongueurCircuit = 4000.0F;
+         r.Distance = 3.0e38F;
+         r.TimerSession = 1.0F;
+       }},
+       "predicted_lap_s",
+       "null"},
       {"a lap that used an absurd amount",
        {[](TGameData& r) { r.Fuel = 3.0e38; },
         [](TGameData& r) {

@@ -27,6 +27,18 @@
     return seconds === null || seconds === undefined ? "-" : seconds.toFixed(3);
   }
 
+  // The live delta to the reference lap: a sign and three decimals, green while faster, red while slower.
+  function delta(element, seconds) {
+    const known = typeof seconds === "number";
+    element.textContent = known ? (seconds >= 0 ? "+" : "") + seconds.toFixed(3) : "-";
+    element.classList.toggle("faster", known && seconds < 0);
+    element.classList.toggle("slower", known && seconds > 0);
+  }
+  window.velmoraDelta = delta;
+
+  const REFERENCE_TEXT = { session_best: "to the session best", last_lap: "to the last lap",
+                           best_recorded: "to the best recorded" };
+
   // "metric|imperial" under the panel's key, its colour under the key + "c".
   function panel(id, value) {
     const element = $(id);
@@ -111,7 +123,9 @@
         $("ll").textContent = value === null ? "-" : value.toFixed(1);
         $("ll").classList.toggle("warn", value !== null && value < 3);
         return;
-      case "lt": case "bt": $(key).textContent = lapTime(value); return;
+      case "lt": case "bt": case "predicted_lap_s": $(key).textContent = lapTime(value); return;
+      case "delta_s": return delta($("delta_s"), value);
+      case "reference": $("reference").textContent = REFERENCE_TEXT[value] || "-"; return;
     }
   }
 

@@ -39,6 +39,7 @@ window.VelmoraLeague = (function () {
       element.innerHTML =
           '<h2></h2><span class="on"></span><div class="line"><span class="pos"></span>' +
           '<span class="ll"></span></div><div class="line"><span class="lt"></span><span class="bt"></span></div>' +
+          '<div class="line"><span>Δ <b class="delta"></b></span><span class="pl"></span></div>' +
           '<div class="treads"></div>';
       const treads = element.querySelector(".treads");
       for (const wheel of ["fl", "fr", "rl", "rr"]) {
@@ -66,6 +67,8 @@ window.VelmoraLeague = (function () {
     element.querySelector(".ll").textContent = "Fuel " + (typeof car.ll === "number" ? car.ll.toFixed(1) : "-") + " laps";
     element.querySelector(".lt").textContent = "Last " + lapTime(car.lt);
     element.querySelector(".bt").textContent = "Best " + lapTime(car.bt);
+    window.velmoraDelta(element.querySelector(".delta"), car.delta_s);
+    element.querySelector(".pl").textContent = "Predicted " + lapTime(car.predicted_lap_s);
     for (const cell of element.querySelectorAll(".treads i")) {
       const text = car[cell.dataset.key];
       cell.textContent = typeof text === "string" ? text.split("|")[metric() ? 0 : 1] : "-";
