@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_test_support.h"
+
 namespace velmora::cli {
 namespace {
 
@@ -79,6 +81,24 @@ TEST(CommandLineTest, SaysWhatIsWrongFirst) {
   for (const Case& c : cases) {
     EXPECT_EQ(Parse(c.arguments).problem, c.problem) << ::testing::PrintToString(c.arguments);
   }
+}
+
+// A refused command line shows the same usage as the command's --help: web's, of three forms and a
+// continued line, and laps', of two.
+TEST(CommandLineRefusalTest, ShowsTheUsageOfTheHelp) {
+  for (const char* command : {"web", "laps"}) {
+    const test::Outcome help = test::RunCli({command, "--help"});
+    const test::Outcome refused = test::RunCli({command, "--colour", "red"});
+    EXPECT_EQ(refused.status, 2);
+    const std::string usage = help.out.substr(0, help.out.find("\n\n"));
+    ASSERT_TRUE(usage.starts_with("Usage: velmora-cli ")) << help.out;
+    EXPECT_EQ(refused.err, std::string("velmora-cli ") + command + ": unknown argument \"--colour\"\nu" +
+                               usage.substr(1) + "\n");
+  }
+  // A line that goes on with the form above it is not shown as a form of its own.
+  const test::Outcome web = test::RunCli({"web", "--help"});
+  EXPECT_NE(web.out.find("--token-file FILE]\n           [--allow-host NAME]..."), std::string::npos)
+      << web.out;
 }
 
 }  // namespace
