@@ -23,7 +23,8 @@ CommandLine::CommandLine() : app_(std::make_unique<CLI::App>()) {
   // Every command's --help is its own text, printed before any parsing; elsewhere --help is a word this
   // parser does not know, as it always was.
   app_->set_help_flag();
-  // Unknown words are collected rather than thrown, so that the first of them can be named.
+  // Unknown words are collected rather than thrown, so that the first of them can be named; values are
+  // checked as they come, so that what is wrong first in the line is what is said.
   app_->allow_extras();
 }
 
@@ -45,7 +46,7 @@ void CommandLine::Option(const std::string& name, TakeValue take) {
                      return true;
                    })
       ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      ->trigger_on_parse();
   value_options_.emplace_back(name, name + " needs a value");
 }
 
@@ -57,7 +58,8 @@ void CommandLine::Values(const std::string& name, int fewest, int most, TakeValu
                      }
                      return true;
                    })
-      ->expected(fewest, most);
+      ->expected(fewest, most)
+      ->trigger_on_parse();
   value_options_.emplace_back(name, std::move(needs));
 }
 

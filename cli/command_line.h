@@ -31,14 +31,15 @@ class CommandLine final {
   void Flag(const std::string& name, bool& on);
   // --name VALUE, as often as it is given: `take` sees each value in turn, so the last one stands.
   void Option(const std::string& name, TakeValue take);
-  // --name VALUE..., once, with `fewest` to `most` values; after the fewest, a word that looks like an
-  // option ends them. `needs` is what to say when the option comes last, without any.
+  // --name VALUE..., as often as it is given, each time with `fewest` to `most` values that `take` sees
+  // together; after the fewest, a word that looks like an option ends them. `needs` is what to say when
+  // the option comes last, without any.
   void Values(const std::string& name, int fewest, int most, TakeValues take, std::string needs);
   // A word that is not an option; positionals take the words in the order they are declared.
   void Positional(const std::string& name, TakeValue take);
   void Positional(const std::string& name, std::string& value);
 
-  // Empty when every word was taken; otherwise the first thing wrong: `unknown argument "X"`,
+  // Empty when every word was taken; otherwise the first thing wrong in the line: `unknown argument "X"`,
   // `X needs a value`, `missing NAME` for a positional, or what an option's `take` said.
   std::string Parse(std::span<const std::string> arguments);
 

@@ -52,6 +52,9 @@ TEST(CommandLineTest, TakesOptionsInEveryForm) {
   EXPECT_EQ(parsed.pair, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(parsed.word, "w");
 
+  // Given again, an option of several values takes its values afresh.
+  EXPECT_EQ(Parse({"w", "--pair", "a", "b", "--pair", "c"}).pair, std::vector<std::string>{"c"});
+
   // An option word ends a run of values; "--" lets a positional start with a dash.
   const Parsed shorter = Parse({"--pair", "a", "--flag", "--", "-w"});
   EXPECT_EQ(shorter.problem, "");
@@ -68,8 +71,9 @@ TEST(CommandLineTest, SaysWhatIsWrongFirst) {
       {{"w", "--fast"}, "unknown argument \"--fast\""},
       {{"w", "x"}, "unknown argument \"x\""},
       {{"--help", "w"}, "unknown argument \"--help\""},
-      // An unknown word is named before what went wrong after it.
+      // What is wrong first in the line is said.
       {{"--numbr", "5", "--number", "x"}, "unknown argument \"--numbr\""},
+      {{"--number", "x", "--numbr", "5"}, "--number takes a number, not \"x\""},
       {{"w", "--number"}, "--number needs a value"},
       {{"w", "--number="}, "--number needs a value"},
       {{"w", "--pair"}, "--pair needs one or two values"},
