@@ -46,7 +46,4 @@ class JsonArrayWriter final {
   bool first_ = true;
 };
 
-// The text as a JSON string, with its quotes.
-std::string JsonString(std::string_view text);
-
 }  // namespace velmora::cli

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "platform/replace_file.h"
+#include "text/color_text.h"
 #include "values/rounding.h"
 
 namespace velmora {
@@ -22,7 +23,7 @@ std::string Format(const char* pattern, auto... arguments) {
 }
 
 std::string Hex(Rgb color) {
-  return Format("%.2x%.2x%.2x", unsigned{color.red}, unsigned{color.green}, unsigned{color.blue});
+  return text::HexColor(color.red, color.green, color.blue);
 }
 
 const char* AlignmentText(TExportAlignment alignment) {

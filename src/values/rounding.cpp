@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/number_text.h"
+
 namespace velmora {
 namespace {
 
@@ -61,9 +63,7 @@ std::string GeneralNumberText(double value) {
     return "0";  // also for -0.0, which a rounded tiny negative becomes
   }
   // to_chars, unlike printf, never asks the C locale, so a comma never stands in for the point.
-  char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
-  std::string text(buffer, end);
+  std::string text = text::PrecisionText(value, std::chars_format::general, 15).value_or("");
   std::replace(text.begin(), text.end(), 'e', 'E');
   // "%G" writes exponents as "E-05"; the dashboard's general form drops the sign of positive exponents
   // and the leading zeros.

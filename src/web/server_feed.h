@@ -1,15 +1,14 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <stop_token>
 #include <string>
 
 #include "net/game_data.h"
 #include "net/protocol_client.h"
+#include "platform/steady_clock.h"
 #include "web/view_state.h"
 
 namespace velmora::web {
@@ -24,7 +23,8 @@ class ServerFeed final {
   // Called on the feed's thread with each record (null when there is none) and where the feed stands.
   using Receive = std::function<void(const TGameData* record, FeedStatus status)>;
 
-  ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval);
+  ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval,
+             const platform::SteadyClock& clock = platform::SystemSteadyClock());
 
   // Connects and shakes hands; the first one is made by the caller, who decides what a refusal means.
   Handshake Connect();
@@ -35,16 +35,13 @@ class ServerFeed final {
 
  private:
   bool Poll(const Receive& receive);
-  // False when stop was requested during the wait.
-  bool Wait(std::stop_token& stop, std::chrono::steady_clock::time_point until);
 
   std::string host_;
   std::uint16_t port_;
   std::chrono::milliseconds interval_;
+  const platform::SteadyClock& clock_;
   TProtocolClient client_;
   bool connected_ = false;
-  std::mutex mutex_;
-  std::condition_variable_any wake_;
 };
 
 }  // namespace velmora::web
