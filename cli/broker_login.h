@@ -1,11 +1,11 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "command_line.h"
 #include "league/broker_client.h"
 #include "league/broker_url.h"
 
@@ -18,15 +18,22 @@ struct BrokerLogin {
   std::string ca_file;
   std::string password_file;
   bool have_url = false;
+  bool password_in_url = false;
 };
 
-// Takes the option at `arguments[i]` (and its value) when it is one of --broker, --ca, --password-file:
-// true, with `i` on the value; `error` says what is wrong with it, when anything is.
-bool TakeBrokerOption(std::span<const std::string> arguments, std::size_t& i, BrokerLogin& login,
-                      std::string& error);
+// --broker URL, --ca FILE and --password-file FILE.
+void AddBrokerOptions(CommandLine& line, BrokerLogin& login);
+// --topic-prefix PREFIX: the topics' first levels.
+void AddTopicPrefixOption(CommandLine& line, std::string& prefix);
 
-// Fills in the password from the file or the environment; empty, or what is wrong.
-std::string CompleteBrokerLogin(BrokerLogin& login);
+// Fills in the password from the file or the environment: empty, or what is wrong. `warnings` gets what
+// the user should know before the password travels: a password written in the URL, and one that would
+// cross the network unencrypted.
+std::string CompleteBrokerLogin(BrokerLogin& login, std::vector<std::string>& warnings);
+
+// Whether every address `host` stands for is one of this machine's loopback addresses: a loopback
+// literal, or a name that resolves to loopback addresses only. A name that does not resolve is not.
+bool OnlyLoopback(const std::string& host);
 
 inline constexpr int kExitBrokerUnreachable = 8;
 inline constexpr int kExitBrokerRefused = 9;

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "command_line.h"
 #include "net/client_session.h"
 #include "net/protocol.h"
 #include "net/protocol_client.h"
@@ -27,34 +28,24 @@ int RunFetch(std::span<const std::string> arguments, std::ostream& out, std::ost
   std::uint16_t port = kDefaultPort;
   long count = 1;
   int interval_ms = static_cast<int>(TClientSession::kDefaultDataInterval.count());
-  bool have_server = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool has_value = i + 1 < arguments.size();
-    if (argument == "--count" && has_value) {
-      if (!WholeNumber(arguments[++i], 1L, 1000000000L, count)) {
-        err << "velmora-cli fetch: --count takes a whole number from 1 to 1000000000\n";
-        return kExitUsage;
-      }
-    } else if (argument == "--interval" && has_value) {
-      if (!WholeNumber(arguments[++i], 0, 3600000, interval_ms)) {
-        err << "velmora-cli fetch: --interval takes milliseconds from 0 to 3600000\n";
-        return kExitUsage;
-      }
-    } else if (!have_server && !argument.starts_with("--")) {
-      if (!ParseServer(argument, host, port)) {
-        err << "velmora-cli fetch: the server is HOST or HOST:PORT, PORT from 1 to 65535\n";
-        return kExitUsage;
-      }
-      have_server = true;
-    } else {
-      err << "velmora-cli fetch: usage: velmora-cli fetch HOST[:PORT] [--count N] [--interval MS]\n";
-      return kExitUsage;
-    }
-  }
-  if (!have_server) {
-    err << "velmora-cli fetch: usage: velmora-cli fetch HOST[:PORT] [--count N] [--interval MS]\n";
-    return kExitUsage;
+  CommandLine command_line;
+  command_line.Positional("HOST[:PORT]", [&](const std::string& value) {
+    return ParseServer(value, host, port)
+               ? std::string()
+               : std::string("the server is HOST or HOST:PORT, PORT from 1 to 65535");
+  });
+  command_line.Option("--count", [&count](const std::string& value) {
+    return WholeNumber(value, 1L, 1000000000L, count)
+               ? std::string()
+               : std::string("--count takes a whole number from 1 to 1000000000");
+  });
+  command_line.Option("--interval", [&interval_ms](const std::string& value) {
+    return WholeNumber(value, 0, 3600000, interval_ms)
+               ? std::string()
+               : std::string("--interval takes milliseconds from 0 to 3600000");
+  });
+  if (const std::string problem = command_line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kFetchCommand, problem, err);
   }
 
   TProtocolClient client;

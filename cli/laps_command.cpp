@@ -3,7 +3,6 @@
 // it also keeps an export file of the logged rows, as the dashboard's "Export" menu writes it.
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,6 +19,8 @@
 #include "history/completed_laps.h"
 #include "history_file.h"
 #endif
+#include "command_line.h"
+#include "common_options.h"
 #include "lap_export_file.h"
 #include "lap_rows.h"
 #include "not_attached.h"
@@ -54,7 +55,6 @@ struct Options {
   // A recorded session instead of a running simulator.
   std::string db;
   std::int64_t session = 0;
-  bool explicit_live_option = false;
 };
 
 // The export format a file name's extension stands for.
@@ -67,76 +67,37 @@ std::optional<TExportFormat> ExportFormatOfFile(const std::string& path) {
   return extension == "htm" ? ExportFormatNamed("html") : ExportFormatNamed(extension);
 }
 
-// The options, or an error message.
+// The options, or what is wrong with them.
 std::variant<Options, std::string> ParseLapsOptions(std::span<const std::string> arguments) {
   Options options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (name == "--imperial") {
-      options.imperial = true;
-      continue;
-    }
-    if (name == "--sectors") {
-      options.sectors = true;
-      continue;
-    }
-    if (name == "--export" && i + 1 < arguments.size() &&
-        (i + 2 >= arguments.size() || arguments[i + 2].starts_with("--")) &&
-        ExportFormatOfFile(arguments[i + 1])) {
-      // One file name: its extension says the format.
-      options.export_format = ExportFormatOfFile(arguments[i + 1]);
-      options.export_path = arguments[++i];
-      continue;
-    }
-    if (name == "--export") {
-      if (i + 2 >= arguments.size()) {
-        return "--export needs a format (csv, html or xml) and a file name";
-      }
-      options.export_format = ExportFormatNamed(arguments[i + 1]);
-      if (!options.export_format) {
-        return "--export takes the format csv, html or xml, not \"" + arguments[i + 1] + "\"";
-      }
-      options.export_path = arguments[i + 2];
-      if (options.export_path.empty()) {
-        return "--export needs a file name";
-      }
-      i += 2;
-      continue;
-    }
-    if (name != "--laps" && name != "--timeout" && name != "--db" && name != "--session") {
-      return "unknown argument \"" + name + "\"";
-    }
-    if (i + 1 >= arguments.size()) {
-      return name + " needs a value";
-    }
-    const std::string& value = arguments[++i];
-    char* end = nullptr;
-    if (name == "--db") {
-      if (value.empty()) {
-        return "--db needs a file name";
-      }
-      options.db = value;
-      continue;
-    }
-    if (name == "--session") {
-      options.session = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || options.session < 1) {
-        return "--session takes a session number from velmora-cli sessions";
-      }
-      continue;
-    }
-    options.explicit_live_option = true;
-    if (name == "--laps") {
-      options.laps = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || options.laps < 1 || options.laps > 100000) {
-        return "--laps takes a whole number of laps from 1 to 100000";
-      }
-    } else {
-      options.timeout_s = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(options.timeout_s >= 0.0) || options.timeout_s > 86400.0) {
-        return "--timeout takes a number of seconds from 0 to 86400";
-      }
-    }
+  CommandLine line;
+  AddLapsOption(line, options.laps);
+  line.Flag("--imperial", options.imperial);
+  AddTimeoutOption(line, options.timeout_s);
+  line.Values(
+      "--export", 1, 2,
+      [&options](std::span<const std::string> values) {
+        if (values.size() == 1) {
+          // One file name: its extension says the format.
+          options.export_format = ExportFormatOfFile(values[0]);
+          options.export_path = values[0];
+          return options.export_format
+                     ? std::string()
+                     : std::string("--export needs a format (csv, html or xml) and a file name");
+        }
+        options.export_format = ExportFormatNamed(values[0]);
+        if (!options.export_format) {
+          return "--export takes the format csv, html or xml, not \"" + values[0] + "\"";
+        }
+        options.export_path = values[1];
+        return options.export_path.empty() ? std::string("--export needs a file name") : std::string();
+      },
+      "--export needs a format (csv, html or xml) and a file name");
+  line.Flag("--sectors", options.sectors);
+  AddDbOption(line, options.db);
+  AddSessionOption(line, options.session);
+  if (std::string problem = line.Parse(arguments); !problem.empty()) {
+    return problem;
   }
   if (options.sectors && !options.export_format) {
     return "--sectors chooses the columns of an --export file and goes only with it";
@@ -144,7 +105,7 @@ std::variant<Options, std::string> ParseLapsOptions(std::span<const std::string>
   if (options.db.empty() != (options.session == 0)) {
     return "--db FILE and --session N go together: they choose a recorded session";
   }
-  if (!options.db.empty() && options.explicit_live_option) {
+  if (!options.db.empty() && (line.Given("--laps") || line.Given("--timeout"))) {
     return "--laps and --timeout are for a running simulator, not a recorded session";
   }
   return options;
@@ -240,13 +201,8 @@ int RunRecordedLaps(const Options& options, std::ostream& out, std::ostream& err
 
 int RunLaps(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   const auto parsed = ParseLapsOptions(arguments);
-  if (const auto* message = std::get_if<std::string>(&parsed)) {
-    err << "velmora-cli laps: " << *message << "\n"
-        << "usage: velmora-cli laps [--laps N] [--imperial] [--timeout SECONDS] [--export FORMAT FILE "
-           "[--sectors]]\n"
-           "       velmora-cli laps --db FILE --session N [--imperial] [--export [FORMAT] FILE "
-           "[--sectors]]\n";
-    return kExitUsage;
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    return RefuseCommandLine(kLapsCommand, *problem, err);
   }
   const Options& options = std::get<Options>(parsed);
 #ifdef VELMORA_CLI_HISTORY

@@ -1,12 +1,13 @@
 // velmora-cli probe: find and attach a simulator as the dashboard does, read it once, print it as JSON.
 #include <chrono>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <variant>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "game/game.h"
 #include "game/game_link.h"
 #include "game/game_member.h"
@@ -132,17 +133,10 @@ void WriteWeather(JsonObjectWriter& probe, TGame& game) {
 
 int RunProbe(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   double timeout_seconds = 10.0;
-  if (arguments.size() == 2 && arguments[0] == "--timeout") {
-    char* end = nullptr;
-    timeout_seconds = std::strtod(arguments[1].c_str(), &end);
-    if (end == arguments[1].c_str() || *end != '\0' || !(timeout_seconds >= 0.0) ||
-        timeout_seconds > 86400.0) {
-      err << "velmora-cli probe: --timeout takes a number of seconds from 0 to 86400\n";
-      return kExitUsage;
-    }
-  } else if (!arguments.empty()) {
-    err << "velmora-cli probe: usage: velmora-cli probe [--timeout SECONDS]\n";
-    return kExitUsage;
+  CommandLine line;
+  AddTimeoutOption(line, timeout_seconds);
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kProbeCommand, problem, err);
   }
 
   auto finder = platform::CreateWindowFinder();

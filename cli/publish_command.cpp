@@ -7,10 +7,13 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 #include "broker_login.h"
+#include "command_line.h"
+#include "common_options.h"
 #include "detection_loop.h"
 #include "feed_connect.h"
 #include "game/game.h"
@@ -25,6 +28,7 @@
 #include "server_address.h"
 #include "stop_on_signals.h"
 #include "subcommand.h"
+#include "topic_names.h"
 #include "web/server_feed.h"
 #include "web/view_state.h"
 
@@ -34,64 +38,47 @@ namespace {
 constexpr int kExitNoDisplay = 3;
 constexpr auto kBrokerAnswerTimeout = std::chrono::seconds(10);
 constexpr int kPumpSliceMs = 100;
-constexpr std::string_view kUsage =
-    "velmora-cli publish: usage: velmora-cli publish --broker URL --car NAME [--topic-prefix PREFIX] "
-    "[--from HOST[:PORT]] [--interval MS] [--ca FILE] [--password-file FILE] [--keep-alive SECONDS]\n";
-
 struct Options {
   BrokerLogin login;
   std::string car;
   std::string prefix = "velmora";
-  std::string host;  // empty: the simulator
-  std::uint16_t port = kDefaultPort;
+  ServerAddress server;  // no host: the simulator
   int interval_ms = 100;
   int keep_alive_s = 10;
 };
 
-std::string ParseOptions(std::span<const std::string> arguments, Options& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string error;
-    if (TakeBrokerOption(arguments, i, options.login, error)) {
-      if (!error.empty()) {
-        return error;
-      }
-      continue;
+// Empty when the arguments are good; otherwise what is wrong with them. `warnings` gets what the user
+// should know about the login.
+std::string ParseOptions(std::span<const std::string> arguments, Options& options,
+                         std::vector<std::string>& warnings) {
+  CommandLine line;
+  AddBrokerOptions(line, options.login);
+  line.Option("--car", [&options](const std::string& value) {
+    if (const std::string problem = CarNameProblem(value); !problem.empty()) {
+      return "--car takes a name of at most " + std::to_string(kMaxCarNameBytes) +
+             " bytes of UTF-8 without '/', '+', '#' or control characters; this one " + problem;
     }
-    const std::string& name = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      return std::string(kUsage);
-    }
-    const std::string& value = arguments[++i];
-    if (name == "--car") {
-      if (!league::IsTopicLevel(value)) {
-        return "--car takes a name without '/', '+', '#' or control characters";
-      }
-      options.car = value;
-    } else if (name == "--topic-prefix") {
-      if (!league::IsTopicPrefix(value)) {
-        return "--topic-prefix takes topic levels separated by '/', none empty, without '+' or '#'";
-      }
-      options.prefix = value;
-    } else if (name == "--from") {
-      if (!ParseServer(value, options.host, options.port)) {
-        return "--from takes HOST or HOST:PORT, PORT from 1 to 65535";
-      }
-    } else if (name == "--interval") {
-      if (!WholeNumber(value, 10, 60000, options.interval_ms)) {
-        return "--interval takes milliseconds from 10 to 60000";
-      }
-    } else if (name == "--keep-alive") {
-      if (!WholeNumber(value, 5, 600, options.keep_alive_s)) {
-        return "--keep-alive takes seconds from 5 to 600";
-      }
-    } else {
-      return std::string(kUsage);
-    }
+    options.car = value;
+    return std::string();
+  });
+  AddTopicPrefixOption(line, options.prefix);
+  AddFromOption(line, options.server);
+  AddIntervalOption(line, options.interval_ms);
+  line.Option("--keep-alive", [&options](const std::string& value) {
+    return WholeNumber(value, 5, 600, options.keep_alive_s)
+               ? std::string()
+               : std::string("--keep-alive takes seconds from 5 to 600");
+  });
+  if (std::string problem = line.Parse(arguments); !problem.empty()) {
+    return problem;
   }
-  if (!options.login.have_url || options.car.empty()) {
-    return std::string(kUsage);
+  if (!options.login.have_url) {
+    return "--broker URL is missing";
   }
-  return CompleteBrokerLogin(options.login);
+  if (options.car.empty()) {
+    return "--car NAME is missing";
+  }
+  return CompleteBrokerLogin(options.login, warnings);
 }
 
 // Waits until stop is asked, in slices; false when it was.
@@ -106,9 +93,12 @@ bool PauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds pause) {
 
 int RunPublish(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   Options options;
-  if (const std::string problem = ParseOptions(arguments, options); !problem.empty()) {
-    err << (problem.starts_with("velmora-cli") ? problem : "velmora-cli publish: " + problem + "\n");
-    return kExitUsage;
+  std::vector<std::string> warnings;
+  if (const std::string problem = ParseOptions(arguments, options, warnings); !problem.empty()) {
+    return RefuseCommandLine(kPublishCommand, problem, err);
+  }
+  for (const std::string& warning : warnings) {
+    err << "velmora-cli publish: warning: " << warning << "\n";
   }
   std::mutex err_mutex;
   const auto log = [&](std::string_view what) {
@@ -120,8 +110,8 @@ int RunPublish(std::span<const std::string> arguments, std::ostream& out, std::o
   std::unique_ptr<web::ServerFeed> feed;
   std::unique_ptr<platform::WindowFinder> finder;
   const auto interval = std::chrono::milliseconds(options.interval_ms);
-  if (!options.host.empty()) {
-    feed = std::make_unique<web::ServerFeed>(options.host, options.port, interval);
+  if (!options.server.host.empty()) {
+    feed = std::make_unique<web::ServerFeed>(options.server.host, options.server.port, interval);
     if (const int status = ConnectFeed(*feed, err); status != 0) {
       return status;
     }

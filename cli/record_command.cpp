@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "feed_connect.h"
 #include "game/game.h"
 #include "game/game_link.h"
@@ -22,7 +24,6 @@
 #include "not_attached.h"
 #include "platform/tick_clock.h"
 #include "platform/window_finder.h"
-#include "server_address.h"
 #include "stop_on_signals.h"
 #include "subcommand.h"
 #include "web/server_feed.h"
@@ -33,53 +34,23 @@ namespace {
 constexpr int kExitNotFound = 3;
 constexpr auto kAttemptPause = std::chrono::milliseconds(250);
 constexpr auto kDetectionPeriod = std::chrono::seconds(1);
-constexpr std::string_view kUsage =
-    "usage: velmora-cli record [--db FILE] [--interval MS] [--from HOST[:PORT]] [--timeout SECONDS] "
-    "[--laps N]\n";
-
 struct Options {
-  std::filesystem::path db;
+  std::string db;
   int interval_ms = 100;
-  std::string host;
-  std::uint16_t port = kDefaultPort;
-  int timeout_s = 10;
-  long laps = 0;  // 0: until stopped
+  ServerAddress server;  // no host: the simulator
+  double timeout_s = 10.0;
+  long long laps = 0;  // 0: until stopped
 };
 
-// Empty when the arguments are good; otherwise what to say.
+// Empty when the arguments are good; otherwise what is wrong with them.
 std::string ParseOptions(std::span<const std::string> arguments, Options& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      return name + " needs a value";
-    }
-    const std::string& value = arguments[++i];
-    if (name == "--db") {
-      if (value.empty()) {
-        return "--db needs a file name";
-      }
-      options.db = value;
-    } else if (name == "--interval") {
-      if (!WholeNumber(value, 10, 60000, options.interval_ms)) {
-        return "--interval takes milliseconds from 10 to 60000";
-      }
-    } else if (name == "--from") {
-      if (!ParseServer(value, options.host, options.port)) {
-        return "--from takes HOST or HOST:PORT, PORT from 1 to 65535";
-      }
-    } else if (name == "--timeout") {
-      if (!WholeNumber(value, 0, 86400, options.timeout_s)) {
-        return "--timeout takes a whole number of seconds from 0 to 86400";
-      }
-    } else if (name == "--laps") {
-      if (!WholeNumber(value, 1L, 100000L, options.laps)) {
-        return "--laps takes a whole number of laps from 1 to 100000";
-      }
-    } else {
-      return "unknown argument \"" + name + "\"";
-    }
-  }
-  return {};
+  CommandLine line;
+  AddDbOption(line, options.db);
+  AddIntervalOption(line, options.interval_ms);
+  AddFromOption(line, options.server);
+  AddTimeoutOption(line, options.timeout_s);
+  AddLapsOption(line, options.laps);
+  return line.Parse(arguments);
 }
 
 // What every source shares: the file, the recorder and the log.
@@ -90,7 +61,7 @@ class Recording {
 
   void Attach(history::RecorderSource source) {
     Log("recording " + (source.simulator.empty() ? source.source : "\"" + source.simulator + "\"") +
-        " into " + options_.db.string());
+        " into " + options_.db);
     recorder_.Attach(std::move(source));
   }
   void Detach() {
@@ -143,7 +114,7 @@ class Recording {
 
  private:
   bool Failed(const history::SqliteError& error) {
-    Log("cannot write " + options_.db.string() + ": " + error.what());
+    Log("cannot write " + options_.db + ": " + error.what());
     failed_ = true;
     return false;
   }
@@ -178,7 +149,7 @@ int RecordSimulator(const Options& options, history::HistoryStore& store, std::o
   FlagDetectionTimer timer(true);
   TGameLink link(game, *finder, hand_over, timer);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_s);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeout_s);
   for (link.TimerProgramTimer(); timer.Enabled(); link.TimerProgramTimer()) {
     if (StopOnSignals::Requested()) {
       return 0;
@@ -239,12 +210,13 @@ int RecordSimulator(const Options& options, history::HistoryStore& store, std::o
 }
 
 int RecordServer(const Options& options, history::HistoryStore& store, std::ostream& err) {
-  web::ServerFeed feed(options.host, options.port, std::chrono::milliseconds(options.interval_ms));
+  web::ServerFeed feed(options.server.host, options.server.port,
+                       std::chrono::milliseconds(options.interval_ms));
   if (const int status = ConnectFeed(feed, err); status != 0) {
     return status;
   }
   Recording recording(store, options, err);
-  const std::string source = "server " + options.host + ":" + std::to_string(options.port);
+  const std::string source = "server " + options.server.host + ":" + std::to_string(options.server.port);
   platform::SystemTickClock clock;
   auto model = std::make_unique<history::LapsFromRecords>(clock);
   recording.Attach({source, "", ""});
@@ -283,19 +255,19 @@ int RecordServer(const Options& options, history::HistoryStore& store, std::ostr
 int RunRecord(std::span<const std::string> arguments, std::ostream&, std::ostream& err) {
   Options options;
   if (const std::string problem = ParseOptions(arguments, options); !problem.empty()) {
-    err << "velmora-cli record: " << problem << "\n" << kUsage;
-    return kExitUsage;
+    return RefuseCommandLine(kRecordCommand, problem, err);
   }
   std::unique_ptr<history::HistoryStore> store;
   if (options.db.empty()) {
-    options.db = DefaultHistoryFile();
+    options.db = DefaultHistoryFile().string();
   }
   if (const int opened = OpenHistory(options.db, history::HistoryStore::Access::kWrite, store, err, "record");
       opened != 0) {
     return opened;
   }
   const StopOnSignals stop_on_signals;
-  return options.host.empty() ? RecordSimulator(options, *store, err) : RecordServer(options, *store, err);
+  return options.server.host.empty() ? RecordSimulator(options, *store, err)
+                                     : RecordServer(options, *store, err);
 }
 
 }  // namespace

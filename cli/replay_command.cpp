@@ -1,19 +1,20 @@
 // velmora-cli replay: a recorded session served to Velmora clients as if its car were live.
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "history/replay_source.h"
 #include "history_file.h"
 #include "net/protocol_server.h"
 #include "platform/application_version.h"
+#include "server_address.h"
 #include "stop_on_signals.h"
 #include "subcommand.h"
 
@@ -21,50 +22,29 @@ namespace velmora::cli {
 namespace {
 
 constexpr int kExitPort = 5;
-constexpr std::string_view kUsage =
-    "usage: velmora-cli replay --db FILE --session N [--port P] [--bind ADDRESS] [--speed X]\n";
-
 struct Options {
-  std::filesystem::path db;
+  std::string db;
   std::int64_t session = 0;
   ServerOptions server;
   double speed = 1.0;
 };
 
+// Empty when the arguments are good; otherwise what is wrong with them.
 std::string ParseOptions(std::span<const std::string> arguments, Options& options) {
   options.server.port = kDefaultPort;
   options.server.bind_address = "127.0.0.1";
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (i + 1 >= arguments.size()) {
-      return name + " needs a value";
+  CommandLine line;
+  AddDbOption(line, options.db);
+  AddSessionOption(line, options.session);
+  AddListenOptions(line, options.server);
+  line.Option("--speed", [&options](const std::string& value) {
+    if (!Decimal(value, options.speed) || !(options.speed >= 0.1) || options.speed > 1000.0) {
+      return std::string("--speed takes a factor from 0.1 to 1000 (1: real time)");
     }
-    const std::string& value = arguments[++i];
-    if (name == "--db") {
-      options.db = value;
-    } else if (name == "--session") {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.session);
-      if (error != std::errc{} || end != value.data() + value.size() || options.session < 1) {
-        return "--session takes a session number from velmora-cli sessions";
-      }
-    } else if (name == "--port") {
-      unsigned port = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (error != std::errc{} || end != value.data() + value.size() || port > 65535) {
-        return "--port takes a number from 1 to 65535, or 0 for any free port";
-      }
-      options.server.port = static_cast<std::uint16_t>(port);
-    } else if (name == "--bind") {
-      options.server.bind_address = value;
-    } else if (name == "--speed") {
-      char* end = nullptr;
-      options.speed = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !(options.speed >= 0.1) || options.speed > 1000.0) {
-        return "--speed takes a factor from 0.1 to 1000 (1: real time)";
-      }
-    } else {
-      return "unknown argument \"" + name + "\"";
-    }
+    return std::string();
+  });
+  if (std::string problem = line.Parse(arguments); !problem.empty()) {
+    return problem;
   }
   if (options.db.empty() || options.session == 0) {
     return "--db FILE and --session N choose the session to replay";
@@ -75,8 +55,7 @@ std::string ParseOptions(std::span<const std::string> arguments, Options& option
 int RunReplay(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   Options options;
   if (const std::string problem = ParseOptions(arguments, options); !problem.empty()) {
-    err << "velmora-cli replay: " << problem << "\n" << kUsage;
-    return kExitUsage;
+    return RefuseCommandLine(kReplayCommand, problem, err);
   }
   {
     // Says plainly when the file is missing, before SQLite's own words.
@@ -91,7 +70,7 @@ int RunReplay(std::span<const std::string> arguments, std::ostream& out, std::os
   try {
     source = std::make_unique<history::ReplaySource>(options.db, options.session, options.speed);
   } catch (const history::SqliteError& error) {
-    err << "velmora-cli replay: cannot replay " << options.db.string() << ": " << error.what() << "\n";
+    err << "velmora-cli replay: cannot replay " << options.db << ": " << error.what() << "\n";
     return kExitHistoryFile;
   }
   options.server.version = platform::ApplicationVersion();

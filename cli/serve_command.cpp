@@ -1,6 +1,6 @@
 // velmora-cli serve: the server role without a window, for the machine that runs the simulator.
+#include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -8,11 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "detection_loop.h"
 #include "game/game.h"
 #include "game/game_link.h"
 #include "net/game_server_source.h"
-#include "net/network_address.h"
 #include "net/protocol_server.h"
 #include "platform/application_version.h"
 #include "platform/launched_command.h"
@@ -58,44 +59,25 @@ class StatusLines final : public TextTarget {
   std::string last_;
 };
 
-constexpr const char* kUsage =
-    "velmora-cli serve: usage: velmora-cli serve [--port N] [--bind ADDRESS] [--trace-log FILE] "
-    "[-- COMMAND [ARG...]]\n";
-
 int RunServe(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+  // Everything after "--" is the simulator's command line, whatever it looks like.
+  const auto separator = std::find(arguments.begin(), arguments.end(), "--");
+  const std::span<const std::string> own(arguments.begin(), separator);
+  const std::span<const std::string> command = separator == arguments.end()
+                                                   ? std::span<const std::string>()
+                                                   : std::span(separator + 1, arguments.end());
   ServerOptions options;
-  std::span<const std::string> command;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const bool has_value = i + 1 < arguments.size();
-    if (arguments[i] == "--") {
-      command = arguments.subspan(i + 1);
-      if (command.empty()) {
-        err << "velmora-cli serve: -- must be followed by the simulator's command\n";
-        return kExitUsage;
-      }
-      break;
-    }
-    if (arguments[i] == "--port" && has_value) {
-      const std::string& text = arguments[++i];
-      unsigned port = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-      if (error != std::errc{} || end != text.data() + text.size() || port > 65535) {
-        err << "velmora-cli serve: --port takes a number from 1 to 65535, or 0 for any free port\n";
-        return kExitUsage;
-      }
-      options.port = static_cast<std::uint16_t>(port);
-    } else if (arguments[i] == "--bind" && has_value) {
-      options.bind_address = arguments[++i];
-      if (!IsValidIP(options.bind_address)) {
-        err << "velmora-cli serve: --bind takes an IPv4 address such as 127.0.0.1\n";
-        return kExitUsage;
-      }
-    } else if (arguments[i] == "--trace-log" && has_value) {
-      options.trace_log_path = arguments[++i];
-    } else {
-      err << kUsage;
-      return kExitUsage;
-    }
+  CommandLine line;
+  AddListenOptions(line, options);
+  line.Option("--trace-log", [&options](const std::string& value) {
+    options.trace_log_path = value;
+    return std::string();
+  });
+  if (const std::string problem = line.Parse(own); !problem.empty()) {
+    return RefuseCommandLine(kServeCommand, problem, err);
+  }
+  if (separator != arguments.end() && command.empty()) {
+    return RefuseCommandLine(kServeCommand, "-- must be followed by the simulator's command", err);
   }
 
   auto finder = platform::CreateWindowFinder();

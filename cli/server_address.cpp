@@ -4,6 +4,11 @@
 
 namespace velmora::cli {
 
+bool Decimal(const std::string& text, double& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
 bool ParseServer(const std::string& text, std::string& host, std::uint16_t& port) {
   const auto colon = text.rfind(':');
   host = text.substr(0, colon);

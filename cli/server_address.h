@@ -14,6 +14,9 @@ bool WholeNumber(const std::string& text, T low, T high, T& value) {
          value <= high;
 }
 
+// A number in decimal notation and nothing else.
+bool Decimal(const std::string& text, double& value);
+
 // "HOST" or "HOST:PORT" of a Velmora server; the port is the protocol's default when none is given.
 bool ParseServer(const std::string& text, std::string& host, std::uint16_t& port);
 

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "history_file.h"
 #include "json_writer.h"
 #include "race/lap_time_text.h"
@@ -12,8 +14,6 @@
 
 namespace velmora::cli {
 namespace {
-
-constexpr std::string_view kUsage = "usage: velmora-cli sessions [--db FILE] [--json]\n";
 
 // "1:02:03" for a duration in seconds.
 std::string Duration(double seconds) {
@@ -62,20 +62,16 @@ void PrintTable(const std::vector<history::SessionSummary>& sessions, std::ostre
 }
 
 int RunSessions(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  std::filesystem::path db;
+  std::string db;
   bool json = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--json") {
-      json = true;
-    } else if (arguments[i] == "--db" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
-      db = arguments[++i];
-    } else {
-      err << "velmora-cli sessions: " << kUsage;
-      return kExitUsage;
-    }
+  CommandLine line;
+  AddDbOption(line, db);
+  line.Flag("--json", json);
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kSessionsCommand, problem, err);
   }
   if (db.empty()) {
-    db = DefaultHistoryFile();
+    db = DefaultHistoryFile().string();
   }
   std::unique_ptr<history::HistoryStore> store;
   if (const int opened = OpenHistory(db, history::HistoryStore::Access::kRead, store, err, "sessions");
@@ -86,7 +82,7 @@ int RunSessions(std::span<const std::string> arguments, std::ostream& out, std::
   try {
     sessions = store->Sessions();
   } catch (const history::SqliteError& error) {
-    err << "velmora-cli sessions: cannot read " << db.string() << ": " << error.what() << "\n";
+    err << "velmora-cli sessions: cannot read " << db << ": " << error.what() << "\n";
     return kExitHistoryFile;
   }
   json ? PrintJson(sessions, out) : PrintTable(sessions, out);

@@ -19,6 +19,14 @@ struct Subcommand {
   int (*run)(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 };
 
+// "velmora-cli NAME ARGUMENTS", a line for each form of the command, the second and later ones indented
+// under the first's name.
+std::string UsageLines(const Subcommand& command);
+
+// Says on `err` what is wrong with the command line and how it goes ("velmora-cli NAME: PROBLEM", then
+// "usage: " and the usage lines), and gives kExitUsage.
+int RefuseCommandLine(const Subcommand& command, std::string_view problem, std::ostream& err);
+
 extern const Subcommand kFetchCommand;
 extern const Subcommand kLapsCommand;
 extern const Subcommand kProbeCommand;

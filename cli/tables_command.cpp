@@ -1,5 +1,7 @@
 #include <ostream>
+#include <string>
 
+#include "command_line.h"
 #include "game/address_tables.h"
 #include "game/game.h"
 #include "game/game_member.h"
@@ -11,12 +13,14 @@ namespace velmora::cli {
 namespace {
 
 int RunTables(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() != 2) {
-    err << "usage: velmora-cli tables <title> <version>\n";
-    return kExitUsage;
+  std::string title;
+  std::string version;
+  CommandLine line;
+  line.Positional("<title>", title);
+  line.Positional("<version>", version);
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kTablesCommand, problem, err);
   }
-  const std::string& title = arguments[0];
-  const std::string& version = arguments[1];
   platform::SystemTickClock clock;
   TGame game(nullptr, clock);
   if (!SelectAddressTable(title, version, game)) {

@@ -5,7 +5,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 
+#include "command_line.h"
 #include "json_writer.h"
 #include "platform/application_version.h"
 #include "subcommand.h"
@@ -16,34 +18,35 @@ namespace {
 
 constexpr int kExitCheckFailed = 4;
 constexpr int kExitDownloadFailed = 5;
-constexpr const char* kUsage =
-    "velmora-cli update-check: usage: velmora-cli update-check [--beta] [--download DIR]\n";
-
 struct Options {
   bool beta = false;
   std::optional<std::string> download_directory;
 };
 
-std::optional<Options> ParseOptions(std::span<const std::string> arguments) {
+// The options, or what is wrong with them.
+std::variant<Options, std::string> ParseOptions(std::span<const std::string> arguments) {
   Options options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--beta") {
-      options.beta = true;
-    } else if (arguments[i] == "--download" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
-      options.download_directory = arguments[++i];
-    } else {
-      return std::nullopt;
+  CommandLine line;
+  line.Flag("--beta", options.beta);
+  line.Option("--download", [&options](const std::string& value) {
+    if (value.empty()) {
+      return std::string("--download needs a folder");
     }
+    options.download_directory = value;
+    return std::string();
+  });
+  if (std::string problem = line.Parse(arguments); !problem.empty()) {
+    return problem;
   }
   return options;
 }
 
 int RunUpdateCheck(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  const auto options = ParseOptions(arguments);
-  if (!options) {
-    err << kUsage;
-    return kExitUsage;
+  const auto parsed = ParseOptions(arguments);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    return RefuseCommandLine(kUpdateCheckCommand, *problem, err);
   }
+  const Options& options = std::get<Options>(parsed);
   // Qt's network transfers need an application object; nothing of it is shown.
   int argc = 1;
   char name[] = "velmora-cli";
@@ -52,8 +55,8 @@ int RunUpdateCheck(std::span<const std::string> arguments, std::ostream& out, st
 
   // The history is read in a scratch folder: DIR receives the verified package and nothing else.
   const QTemporaryDir scratch;
-  const QString directory = options->download_directory
-                                ? QDir(QString::fromStdString(*options->download_directory)).absolutePath()
+  const QString directory = options.download_directory
+                                ? QDir(QString::fromStdString(*options.download_directory)).absolutePath()
                                 : scratch.path();
   const std::string running = platform::ApplicationVersion();
   const QString base = update::UpdateBaseLocation();
@@ -84,11 +87,11 @@ int RunUpdateCheck(std::span<const std::string> arguments, std::ostream& out, st
     return kExitCheckFailed;
   }
   const update::TReleaseType allowed =
-      options->beta ? update::TReleaseType::rtBeta : update::TReleaseType::rtProduction;
+      options.beta ? update::TReleaseType::rtBeta : update::TReleaseType::rtProduction;
   const auto offered = history ? update::HighestNewerRelease(*history, allowed, running) : std::nullopt;
 
   std::optional<update::TDownloadResult> download;
-  if (offered && options->download_directory) {
+  if (offered && options.download_directory) {
     download = update::DownloadInstaller(base, *offered, directory);
   }
 

@@ -2,6 +2,7 @@
 #include <ostream>
 #include <string>
 
+#include "command_line.h"
 #include "game/game_link.h"
 #include "subcommand.h"
 
@@ -9,13 +10,15 @@ namespace velmora::cli {
 namespace {
 
 int RunVersion(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() != 1) {
-    err << "velmora-cli version: usage: velmora-cli version <file>\n";
-    return kExitUsage;
+  std::string file;
+  CommandLine line;
+  line.Positional("<file>", file);
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kVersionCommand, problem, err);
   }
-  const std::string version = TGameLink::GetFileInfo2(arguments[0]);
+  const std::string version = TGameLink::GetFileInfo2(file);
   if (version.empty()) {
-    err << "no product version in " << arguments[0] << "\n";
+    err << "no product version in " << file << "\n";
     return 1;
   }
   out << version << "\n";

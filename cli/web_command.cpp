@@ -22,6 +22,8 @@
 #include "broker_login.h"
 #include "league/league_relay.h"
 #endif
+#include "command_line.h"
+#include "common_options.h"
 #include "feed_connect.h"
 #include "net/asio.h"
 #include "net/client_session.h"
@@ -43,17 +45,8 @@ namespace {
 
 constexpr int kExitPort = 5;
 constexpr std::string_view kTokenVariable = "VELMORA_WEB_TOKEN";
-constexpr std::string_view kUsage =
-    "velmora-cli web: usage: velmora-cli web --from HOST[:PORT] [--interval MS] [OPTIONS]\n"
-    "       velmora-cli web --broker URL [--topic-prefix PREFIX] [--ca FILE] [--password-file FILE] "
-    "[OPTIONS]\n"
-    "       velmora-cli web --db FILE --session N [OPTIONS]\n"
-    "OPTIONS: [--http PORT] [--bind ADDRESS] [--token TEXT | --token-file FILE] [--allow-host NAME]... "
-    "[--max-viewers N] [--max-requests N] [--max-per-address N]\n";
-
 struct WebOptions {
-  std::string host;
-  std::uint16_t server_port = kDefaultPort;
+  ServerAddress server;
   std::uint16_t http_port = 8080;
   std::string bind_address = "127.0.0.1";
   int interval_ms = 100;
@@ -97,105 +90,93 @@ bool IsLoopback(const std::string& address) {
   return asio::ip::make_address(address, error).is_loopback() && !error;
 }
 
-// Empty when the arguments are good; otherwise what to say.
-std::string ParseOptions(std::span<const std::string> arguments, WebOptions& options) {
-  bool have_server = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+// The options of the viewers' side, which every source shares.
+void AddViewerOptions(CommandLine& line, WebOptions& options) {
+  line.Option("--http", [&options](const std::string& value) {
+    return WholeNumber<std::uint16_t>(value, 0, 65535, options.http_port)
+               ? std::string()
+               : std::string("--http takes a port from 0 to 65535 (0: any free port)");
+  });
+  line.Option("--bind", [&options](const std::string& value) {
+    boost::system::error_code error;
+    asio::ip::make_address(value, error);
+    if (error) {
+      return std::string("--bind takes an IP address of this machine, such as 127.0.0.1 or 0.0.0.0");
+    }
+    options.bind_address = value;
+    return std::string();
+  });
+  line.Option("--token", [&options](const std::string& value) {
+    if (value.empty()) {
+      return std::string("--token takes a text that is not empty");
+    }
+    options.token = value;
+    return std::string();
+  });
+  line.Option("--token-file", [&options](const std::string& value) {
+    const auto token = FirstLine(value);
+    if (!token || token->empty()) {
+      return "--token-file takes a readable file whose first line is the token: " + value;
+    }
+    options.token_file = *token;
+    return std::string();
+  });
+  line.Option("--allow-host", [&options](const std::string& value) {
+    if (web::HostName(value).empty() || value.find(':') != std::string::npos) {
+      return std::string("--allow-host takes a host name, such as pit-wall.local");
+    }
+    options.allowed_hosts.push_back(value);
+    return std::string();
+  });
+  for (auto [name, limit] : {std::pair{"--max-viewers", &options.limits.max_viewers},
+                             std::pair{"--max-requests", &options.limits.max_requests},
+                             std::pair{"--max-per-address", &options.limits.max_per_address}}) {
+    line.Option(name, [name, limit](const std::string& value) {
+      return WholeNumber<std::size_t>(value, 1, 100000, *limit)
+                 ? std::string()
+                 : std::string(name) + " takes a number from 1 to 100000";
+    });
+  }
+}
+
+// Empty when the arguments are good; otherwise what is wrong with them. `warnings` gets what the user
+// should know about a broker's login.
+std::string ParseOptions(std::span<const std::string> arguments, WebOptions& options,
+                         [[maybe_unused]] std::vector<std::string>& warnings) {
+  CommandLine line;
+  AddFromOption(line, options.server);
+  AddIntervalOption(line, options.interval_ms);
 #ifdef VELMORA_CLI_LEAGUE
-    std::string broker_error;
-    if (TakeBrokerOption(arguments, i, options.broker, broker_error)) {
-      if (!broker_error.empty()) {
-        return "velmora-cli web: " + broker_error + "\n";
-      }
-      continue;
-    }
-    if (argument == "--topic-prefix" && i + 1 < arguments.size()) {
-      options.prefix = arguments[++i];
-      if (!league::IsTopicPrefix(options.prefix)) {
-        return "velmora-cli web: --topic-prefix takes topic levels separated by '/', none empty, without '+' "
-               "or '#'\n";
-      }
-      continue;
-    }
+  AddBrokerOptions(line, options.broker);
+  AddTopicPrefixOption(line, options.prefix);
 #endif
-    if (i + 1 >= arguments.size()) {
-      return std::string(kUsage);
-    }
-    const std::string& value = arguments[++i];
-    if (argument == "--from") {
-      if (!ParseServer(value, options.host, options.server_port)) {
-        return "velmora-cli web: --from takes HOST or HOST:PORT, PORT from 1 to 65535\n";
-      }
-      have_server = true;
-    } else if (argument == "--http") {
-      if (!WholeNumber<std::uint16_t>(value, 0, 65535, options.http_port)) {
-        return "velmora-cli web: --http takes a port from 0 to 65535 (0: any free port)\n";
-      }
-    } else if (argument == "--bind") {
-      boost::system::error_code error;
-      asio::ip::make_address(value, error);
-      if (error) {
-        return "velmora-cli web: --bind takes an IP address of this machine, such as 127.0.0.1 or 0.0.0.0\n";
-      }
-      options.bind_address = value;
-    } else if (argument == "--interval") {
-      if (!WholeNumber(value, 10, 60000, options.interval_ms)) {
-        return "velmora-cli web: --interval takes milliseconds from 10 to 60000\n";
-      }
-    } else if (argument == "--db" && !value.empty()) {
-      options.db = value;
-    } else if (argument == "--session") {
-      if (!WholeNumber<std::int64_t>(value, 1, std::numeric_limits<std::int64_t>::max(), options.session)) {
-        return "velmora-cli web: --session takes a session number from velmora-cli sessions\n";
-      }
-    } else if (argument == "--token") {
-      if (value.empty()) {
-        return "velmora-cli web: --token takes a text that is not empty\n";
-      }
-      options.token = value;
-    } else if (argument == "--token-file") {
-      const auto token = FirstLine(value);
-      if (!token || token->empty()) {
-        return "velmora-cli web: --token-file takes a readable file whose first line is the token: " + value +
-               "\n";
-      }
-      options.token_file = *token;
-    } else if (argument == "--allow-host") {
-      if (web::HostName(value).empty() || value.find(':') != std::string::npos) {
-        return "velmora-cli web: --allow-host takes a host name, such as pit-wall.local\n";
-      }
-      options.allowed_hosts.push_back(value);
-    } else if (argument == "--max-viewers" || argument == "--max-requests" ||
-               argument == "--max-per-address") {
-      std::size_t& limit = argument == "--max-viewers"    ? options.limits.max_viewers
-                           : argument == "--max-requests" ? options.limits.max_requests
-                                                          : options.limits.max_per_address;
-      if (!WholeNumber<std::size_t>(value, 1, 100000, limit)) {
-        return "velmora-cli web: " + argument + " takes a number from 1 to 100000\n";
-      }
-    } else {
-      return std::string(kUsage);
-    }
+  AddDbOption(line, options.db);
+  AddSessionOption(line, options.session);
+  AddViewerOptions(line, options);
+  if (std::string problem = line.Parse(arguments); !problem.empty()) {
+    return problem;
   }
   if (!options.token.empty() && !options.token_file.empty()) {
-    return "velmora-cli web: --token and --token-file cannot both be given\n";
+    return "--token and --token-file cannot both be given";
   }
-  const bool recorded = !options.db.empty() && options.session != 0;
   if (options.db.empty() != (options.session == 0)) {
-    return std::string(kUsage);
+    return "--db FILE and --session N go together: they choose a recorded session";
   }
-  int sources = (have_server ? 1 : 0) + (recorded ? 1 : 0);
+  bool broker = false;
 #ifdef VELMORA_CLI_LEAGUE
-  if (options.broker.have_url) {
-    ++sources;
-    if (sources == 1) {
-      const std::string problem = CompleteBrokerLogin(options.broker);
-      return problem.empty() ? std::string() : "velmora-cli web: " + problem + "\n";
-    }
+  broker = options.broker.have_url;
+#endif
+  const int sources = (options.server.host.empty() ? 0 : 1) + (options.db.empty() ? 0 : 1) + (broker ? 1 : 0);
+  if (sources != 1) {
+    return sources == 0 ? "nothing to relay: give --from HOST[:PORT], --broker URL or --db FILE --session N"
+                        : "--from, --broker and --db choose the source: give one of them";
+  }
+#ifdef VELMORA_CLI_LEAGUE
+  if (broker) {
+    return CompleteBrokerLogin(options.broker, warnings);
   }
 #endif
-  return sources == 1 ? std::string() : std::string(kUsage);
+  return {};
 }
 
 // The viewers' side as the options say, the token from the command line, its file or the environment; a
@@ -233,9 +214,12 @@ std::string_view StatusLine(web::FeedStatus status) {
 
 int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   WebOptions options;
-  if (const std::string problem = ParseOptions(arguments, options); !problem.empty()) {
-    err << problem;
-    return kExitUsage;
+  std::vector<std::string> warnings;
+  if (const std::string problem = ParseOptions(arguments, options, warnings); !problem.empty()) {
+    return RefuseCommandLine(kWebCommand, problem, err);
+  }
+  for (const std::string& warning : warnings) {
+    err << "velmora-cli web: warning: " << warning << "\n";
   }
   std::mutex err_mutex;
   const auto log = [&](std::string_view what) {
@@ -278,13 +262,13 @@ int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostre
 #endif
   if (feed == nullptr) {
     auto server_feed = std::make_unique<web::ServerFeed>(
-        options.host, options.server_port, std::chrono::milliseconds(options.interval_ms),
+        options.server.host, options.server.port, std::chrono::milliseconds(options.interval_ms),
         platform::SystemSteadyClock(), [&](web::FeedStatus status) { log(StatusLine(status)); });
     if (const int status = ConnectFeed(*server_feed, err); status != 0) {
       return status;
     }
     feed = std::move(server_feed);
-    announce = "relaying " + options.host + ":" + std::to_string(options.server_port) + " to";
+    announce = "relaying " + options.server.host + ":" + std::to_string(options.server.port) + " to";
   }
 
   asio::io_context io;

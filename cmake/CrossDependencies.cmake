@@ -28,6 +28,15 @@ file(MAKE_DIRECTORY ${velmora_cross_boost})
 file(CREATE_LINK ${VELMORA_HOST_BOOST_INCLUDE}/boost ${velmora_cross_boost}/boost SYMBOLIC)
 set(VELMORA_BOOST_INCLUDE ${velmora_cross_boost} CACHE PATH "The folder that holds boost/asio.hpp" FORCE)
 
+# nlohmann/json is header-only too; the tests read the JSON they check with it, on Windows as on Linux.
+find_path(VELMORA_HOST_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+          REQUIRED)
+set(velmora_cross_nlohmann ${CMAKE_BINARY_DIR}/cross/nlohmann-include)
+file(MAKE_DIRECTORY ${velmora_cross_nlohmann})
+file(CREATE_LINK ${VELMORA_HOST_NLOHMANN_INCLUDE}/nlohmann ${velmora_cross_nlohmann}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${velmora_cross_nlohmann})
+
 # libsodium for the release signatures: its portable C code (no CPU-specific paths), built as its own
 # Windows project files build it, with the version header those carry.
 set(velmora_sodium ${VELMORA_CROSS_SOURCES}/libsodium)

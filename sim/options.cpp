@@ -1,8 +1,9 @@
 #include "options.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include <CLI/CLI.hpp>
 
 #include "session_model.h"
 #include "track.h"
@@ -12,6 +13,11 @@ namespace velmora::sim {
 namespace {
 
 constexpr double kMaxTimeScale = 1000.0;
+
+// What a value's check said, carried out of CLI11's parse.
+struct Refused {
+  std::string what;
+};
 
 std::string Quoted(const std::string& text) {
   return "\"" + text + "\"";
@@ -56,51 +62,69 @@ std::string SessionText() {
 
 std::variant<SimOptions, HelpRequested, std::string> ParseOptions(const std::vector<std::string>& arguments) {
   SimOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    if (name == "--help" || name == "-h") {
-      return HelpRequested{};
+  CLI::App app;
+  app.set_help_flag();
+  // Unknown words are collected rather than thrown, so that the first of them can be named.
+  app.allow_extras();
+  // Declared first, so that its flag is set before any value is judged.
+  bool help = false;
+  app.add_flag("-h,--help", help);
+  app.add_option("--title", options.title)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--class", options.window_class)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--version", options.version)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--layout", options.layout)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // A value that is not good ends the parse with what to say about it.
+  const auto checked = [&app](const std::string& name, std::string needs, auto take) {
+    app.add_option(name,
+                   [name, needs, take](const CLI::results_t& values) {
+                     for (const std::string& value : values) {
+                       if (!take(value)) {
+                         throw Refused{name + " needs " + needs + ", not " + Quoted(value)};
+                       }
+                     }
+                     return true;
+                   })
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  };
+  checked("--drivers", "a whole number from 1 to " + std::to_string(SessionModel::kMaxDrivers),
+          [&options](const std::string& value) {
+            return ReadNumber(value, options.drivers) && options.drivers >= 1 &&
+                   options.drivers <= SessionModel::kMaxDrivers;
+          });
+  checked("--seed", "a whole number from 0 to 18446744073709551615",
+          [&options](const std::string& value) { return ReadNumber(value, options.seed); });
+  checked("--time-scale", "a number above 0 and up to 1000", [&options](const std::string& value) {
+    return ReadNumber(value, options.time_scale) && std::isfinite(options.time_scale) &&
+           options.time_scale > 0.0 && options.time_scale <= kMaxTimeScale;
+  });
+
+  std::vector<std::string> words(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
+  std::string problem;
+  try {
+    app.parse(words);
+  } catch (const Refused& refused) {
+    problem = refused.what;
+  } catch (const CLI::ArgumentMismatch& error) {
+    // Values are taken whatever they look like: only the last word can miss its value.
+    std::string last = arguments.back();
+    if (last.ends_with('=')) {
+      last.pop_back();
     }
-    std::optional<std::string> value;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    static const char* const kWithValue[] = {"--title",   "--class", "--version",   "--layout",
-                                             "--drivers", "--seed",  "--time-scale"};
-    if (std::find(std::begin(kWithValue), std::end(kWithValue), name) == std::end(kWithValue)) {
-      return "unknown argument " + Quoted(arguments[i]) + " (see --help)";
-    }
-    if (!value) {
-      if (i + 1 >= arguments.size()) {
-        return name + " needs a value";
-      }
-      value = arguments[++i];
-    }
-    if (name == "--title") {
-      options.title = *value;
-    } else if (name == "--class") {
-      options.window_class = *value;
-    } else if (name == "--version") {
-      options.version = *value;
-    } else if (name == "--layout") {
-      options.layout = *value;
-    } else if (name == "--drivers") {
-      if (!ReadNumber(*value, options.drivers) || options.drivers < 1 ||
-          options.drivers > SessionModel::kMaxDrivers) {
-        return "--drivers needs a whole number from 1 to " + std::to_string(SessionModel::kMaxDrivers) +
-               ", not " + Quoted(*value);
-      }
-    } else if (name == "--seed") {
-      if (!ReadNumber(*value, options.seed)) {
-        return "--seed needs a whole number from 0 to 18446744073709551615, not " + Quoted(*value);
-      }
-    } else if (name == "--time-scale") {
-      if (!ReadNumber(*value, options.time_scale) || !std::isfinite(options.time_scale) ||
-          options.time_scale <= 0.0 || options.time_scale > kMaxTimeScale) {
-        return "--time-scale needs a number above 0 and up to 1000, not " + Quoted(*value);
-      }
-    }
+    problem = last.starts_with("--") ? last + " needs a value" : error.what();
+  } catch (const CLI::Error& error) {
+    problem = error.what();
+  }
+  if (help) {
+    return HelpRequested{};
+  }
+  // CLI11 keeps the "--" that ends the options among the words it did not take.
+  std::vector<std::string> unknown = app.remaining();
+  std::erase(unknown, "--");
+  if (!unknown.empty()) {
+    return "unknown argument " + Quoted(unknown.front()) + " (see --help)";
+  }
+  if (!problem.empty()) {
+    return problem;
   }
   const AddressTable* layout = FindAddressTableForVersion(options.layout);
   if (layout == nullptr) {

@@ -66,8 +66,14 @@ BrokerStart BrokerClient::Start(std::chrono::milliseconds timeout, std::string* 
     }
   }
   if (!options_.will_topic.empty()) {
-    mosquitto_will_set(client_, options_.will_topic.c_str(), static_cast<int>(options_.will_payload.size()),
-                       options_.will_payload.data(), 1, true);
+    // Without its will, a car whose publisher dies would stay online on every pit wall.
+    const int will = mosquitto_will_set(client_, options_.will_topic.c_str(),
+                                        static_cast<int>(options_.will_payload.size()),
+                                        options_.will_payload.data(), 1, true);
+    if (will != MOSQ_ERR_SUCCESS) {
+      say("cannot set the last will on the topic " + options_.will_topic + ": " + mosquitto_strerror(will));
+      return BrokerStart::kUnreachable;
+    }
   }
   const int connected = mosquitto_connect(client_, url.host.c_str(), url.port, options_.keep_alive_s);
   if (connected != MOSQ_ERR_SUCCESS) {
