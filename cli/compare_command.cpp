@@ -9,6 +9,8 @@
 #include <variant>
 
 #include "analysis/lap_comparison.h"
+#include "command_line.h"
+#include "common_options.h"
 #include "history/recorded_laps.h"
 #include "history_file.h"
 #include "json_writer.h"
@@ -17,8 +19,6 @@
 
 namespace velmora::cli {
 namespace {
-
-constexpr std::string_view kUsage = "usage: velmora-cli compare --db FILE A B [--json]\n";
 
 // A lap as the command line names it: SESSION:LAP, or nothing for "best".
 struct LapName {
@@ -106,30 +106,28 @@ void PrintJson(const history::RecordedLap& a, const history::RecordedLap& b,
 }
 
 int RunCompare(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  std::filesystem::path db;
+  std::string db;
   bool json = false;
-  std::vector<std::optional<LapName>> names;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::optional<LapName> name;
-    if (arguments[i] == "--json") {
-      json = true;
-    } else if (arguments[i] == "--db" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
-      db = arguments[++i];
-    } else if (names.size() < 2 && ParseLapName(arguments[i], name)) {
-      names.push_back(name);
-    } else {
-      err << "velmora-cli compare: \"" << arguments[i] << "\" is not a lap (SESSION:LAP or best)\n" << kUsage;
-      return kExitUsage;
-    }
+  std::optional<LapName> names[2];
+  CommandLine line;
+  AddDbOption(line, db);
+  line.Flag("--json", json);
+  for (const auto& [label, name] : {std::pair{"A", &names[0]}, std::pair{"B", &names[1]}}) {
+    line.Positional(label, [name](const std::string& value) {
+      return ParseLapName(value, *name) ? std::string()
+                                        : "\"" + value + "\" is not a lap (SESSION:LAP or best)";
+    });
   }
-  if (db.empty() || names.size() != 2) {
-    err << "velmora-cli compare: " << kUsage;
-    return kExitUsage;
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kCompareCommand, problem, err);
+  }
+  if (db.empty()) {
+    return RefuseCommandLine(kCompareCommand, "--db FILE names the history file", err);
   }
   if (!names[0] && !names[1]) {
-    err << "velmora-cli compare: best is the best lap for the other lap's simulator and track, so one lap "
-           "must be SESSION:LAP\n";
-    return kExitUsage;
+    return RefuseCommandLine(
+        kCompareCommand,
+        "best is the best lap for the other lap's simulator and track, so one lap must be SESSION:LAP", err);
   }
   std::unique_ptr<history::HistoryStore> store;
   if (const int opened = OpenHistory(db, history::HistoryStore::Access::kRead, store, err, "compare");
@@ -170,7 +168,7 @@ int RunCompare(std::span<const std::string> arguments, std::ostream& out, std::o
     }
     json ? PrintJson(a, b, *comparison, out) : PrintText(a, b, *comparison, out);
   } catch (const history::SqliteError& error) {
-    err << "velmora-cli compare: cannot read " << db.string() << ": " << error.what() << "\n";
+    err << "velmora-cli compare: cannot read " << db << ": " << error.what() << "\n";
     return kExitHistoryFile;
   }
   out << std::flush;

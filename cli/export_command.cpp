@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "command_line.h"
+#include "common_options.h"
 #include "history/ld_export.h"
 #include "history_file.h"
 #include "subcommand.h"
@@ -15,8 +17,6 @@ namespace velmora::cli {
 namespace {
 
 constexpr int kExitExportFailed = 6;
-constexpr std::string_view kUsage =
-    "usage: velmora-cli export --db FILE --session N [--laps FROM-TO] --format ld OUT.ld\n";
 
 std::optional<long long> Positive(std::string_view text) {
   long long value = 0;
@@ -42,48 +42,32 @@ std::optional<std::pair<int, int>> LapRange(std::string_view text) {
 }
 
 int RunExport(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  std::filesystem::path db;
-  std::optional<long long> session;
+  std::string db;
+  std::int64_t session = 0;
   std::optional<std::pair<int, int>> laps;
-  std::string format;
-  std::filesystem::path output;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const bool has_value = i + 1 < arguments.size() && !arguments[i + 1].empty();
-    if (argument == "--db" && has_value) {
-      db = arguments[++i];
-    } else if (argument == "--session" && has_value) {
-      session = Positive(arguments[++i]);
-      if (!session) {
-        err << "velmora-cli export: --session takes a session's number, as sessions lists it\n";
-        return kExitUsage;
-      }
-    } else if (argument == "--laps" && has_value) {
-      laps = LapRange(arguments[++i]);
-      if (!laps) {
-        err << "velmora-cli export: --laps takes FROM-TO, two lap numbers with FROM not after TO\n";
-        return kExitUsage;
-      }
-    } else if (argument == "--format" && has_value) {
-      format = arguments[++i];
-    } else if (!argument.starts_with("-") && output.empty() && !argument.empty()) {
-      output = argument;
-    } else {
-      err << "velmora-cli export: " << kUsage;
-      return kExitUsage;
-    }
+  std::string output_text;
+  CommandLine line;
+  AddDbOption(line, db);
+  AddSessionOption(line, session);
+  line.Option("--laps", [&laps](const std::string& value) {
+    laps = LapRange(value);
+    return laps ? std::string() : std::string("--laps takes FROM-TO, two lap numbers with FROM not after TO");
+  });
+  line.Option("--format", [](const std::string& value) {
+    return value == "ld" ? std::string() : "the only format is ld (not \"" + value + "\")";
+  });
+  line.Positional("OUT.ld", output_text);
+  if (const std::string problem = line.Parse(arguments); !problem.empty()) {
+    return RefuseCommandLine(kExportCommand, problem, err);
   }
-  if (db.empty() || !session || output.empty() || format.empty()) {
-    err << "velmora-cli export: " << kUsage;
-    return kExitUsage;
+  if (db.empty() || session == 0 || !line.Given("--format")) {
+    return RefuseCommandLine(kExportCommand, "--db FILE, --session N and --format ld say what to export",
+                             err);
   }
-  if (format != "ld") {
-    err << "velmora-cli export: the only format is ld (not \"" << format << "\")\n";
-    return kExitUsage;
-  }
+  const std::filesystem::path output = output_text;
   if (output.extension() != ".ld") {
-    err << "velmora-cli export: the log's name ends in .ld (the lap markers go beside it in .ldx)\n";
-    return kExitUsage;
+    return RefuseCommandLine(kExportCommand,
+                             "the log's name ends in .ld (the lap markers go beside it in .ldx)", err);
   }
   std::unique_ptr<history::HistoryStore> store;
   if (const int opened = OpenHistory(db, history::HistoryStore::Access::kRead, store, err, "export");
@@ -92,9 +76,9 @@ int RunExport(std::span<const std::string> arguments, std::ostream& out, std::os
   }
   std::variant<history::LdExportDone, history::LdExportFailed> result;
   try {
-    result = history::ExportLd(*store, *session, laps, output);
+    result = history::ExportLd(*store, session, laps, output);
   } catch (const history::SqliteError& error) {
-    err << "velmora-cli export: cannot read " << db.string() << ": " << error.what() << "\n";
+    err << "velmora-cli export: cannot read " << db << ": " << error.what() << "\n";
     return kExitHistoryFile;
   }
   if (const auto* failed = std::get_if<history::LdExportFailed>(&result)) {

@@ -177,8 +177,10 @@ TEST_F(CompareCommandTest, StandInLapsCompareFeedTheLiveDeltaAndBrokenOnesAreRef
     } else if (reading.has_delta) {
       EXPECT_TRUE(std::isfinite(reading.delta_s) && std::isfinite(reading.predicted_lap_s));
       // A lap with a pit stop loses its time at the box, a second a sample; the whole laps have no jump.
+      // A sample is 0.9 s of the stand-in's time here, and its clock and distance are read apart: a
+      // quarter of a second allows that, a jump at a line (a sector's time or more) would not pass.
       if (std::isfinite(previous_s) && reading.lap_count < 6 && whole[reading.lap_count + 1]) {
-        EXPECT_LT(std::abs(reading.delta_s - previous_s), 0.1) << "at " << reading.lap_distance_m << " m";
+        EXPECT_LT(std::abs(reading.delta_s - previous_s), 0.25) << "at " << reading.lap_distance_m << " m";
       }
     }
     previous_s = reading.has_delta && !reading.lap_completed ? reading.delta_s : std::nan("");
