@@ -11,7 +11,7 @@
 
 #include "analysis/ld_log.h"
 #include "history/history_store.h"
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 
