@@ -1,5 +1,6 @@
 // The network roles as whole programs: velmora-cli serve attached to a real stand-in, read by
 // velmora-cli fetch and by a client on a real socket.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -278,6 +279,32 @@ TEST_F(NetworkProgramsTest, ServeStartsTheSimulatorServesItAndEndsWithItsExitSta
       << missing.err;
   EXPECT_EQ(missing.out, "");
   std::filesystem::remove_all(folder);
+}
+
+// A simulator that kept the server's listening socket would hold the port after serve ended: clients
+// would hang on it and a new serve could not listen. The command gets the standard streams and nothing
+// else (here they are the test's pipes).
+TEST_F(NetworkProgramsTest, ServeGivesItsCommandOnlyTheStandardStreams) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("velmora_serve_fds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const test::Outcome run =
+      RunCli({"serve", "--port", "0", "--bind", "127.0.0.1", "--trace-log",
+              (folder / "protocole.txt").string(), "--", "/bin/sh", "-c", "ls -l /proc/$$/fd"});
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> descriptors;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos) {
+      continue;  // "listening on port N", "total 0"
+    }
+    EXPECT_EQ(line.find("socket:"), std::string::npos) << line;
+    descriptors.push_back(std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1)));
+  }
+  std::sort(descriptors.begin(), descriptors.end());
+  EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2})) << run.out;
 }
 
 TEST_F(NetworkProgramsTest, ServeStopsCleanlyOnSigterm) {
