@@ -1,6 +1,7 @@
 #include "web_recorded.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -36,9 +37,7 @@ std::unique_ptr<web::ViewBuilder> RecordedView(history::HistoryStore& store, std
       builder->ApplyAt(record, time_s);
       previous = record;
       first = false;
-      while (next_point_s <= time_s) {
-        next_point_s += period_s;
-      }
+      next_point_s = std::max(next_point_s, (std::floor(time_s / period_s) + 1.0) * period_s);
     }
     last = record;
     last_s = time_s;
