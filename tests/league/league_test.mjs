@@ -214,6 +214,17 @@ try {
   check("an unreachable broker exits with status 8", nowhere.status === 8 && nowhere.err.includes("cannot reach"),
         `(${nowhere.status}: ${nowhere.err})`);
 
+  // TLS that cannot be trusted is no connection: a certificate of a CA the system does not know, and a
+  // host name the certificate does not name.
+  const gammaLogin = ["--car", "gamma", "--password-file", file("password")];
+  const untrusted = run(["publish", "--broker", tlsUrl, ...gammaLogin], { DISPLAY: displayB });
+  check("TLS to a certificate of an unknown CA exits with status 8",
+        untrusted.status === 8 && untrusted.err.includes("cannot reach"), `(${untrusted.status}: ${untrusted.err})`);
+  const misnamed = run(["publish", "--broker", `mqtts://team@localhost:${tlsPort}`, "--ca", file("ca.pem"), ...gammaLogin],
+                       { DISPLAY: displayB });
+  check("TLS to a host name the certificate does not name exits with status 8",
+        misnamed.status === 8 && misnamed.err.includes("cannot reach"), `(${misnamed.status}: ${misnamed.err})`);
+
   const relay = track(start(cliPath, ["web", "--broker", tlsUrl, "--ca", file("ca.pem"), "--password-file",
                                       file("password"), "--http", "0"]));
   const relayPort = await portOf(relay);
