@@ -8,6 +8,7 @@ function(velmora_platform_backends target)
     ${PROJECT_SOURCE_DIR}/src/platform/windows/file_version_win32.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/launched_command_win32.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/own_executable_win32.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/windows/private_folder_win32.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/process_memory_win32.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/replace_file_win32.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/tick_clock_win32.cpp
@@ -15,7 +16,7 @@ function(velmora_platform_backends target)
     ${PROJECT_SOURCE_DIR}/src/platform/windows/win32_text.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/windows/window_finder_win32.cpp
   )
-  target_link_libraries(${target} PUBLIC version shell32 ole32)
+  target_link_libraries(${target} PUBLIC version shell32 ole32 advapi32)
 endfunction()
 
 # The VERSIONINFO resource every program of ours carries, from the project version; ApplicationVersion
