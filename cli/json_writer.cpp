@@ -1,39 +1,11 @@
 #include "json_writer.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
-namespace velmora::cli {
+#include "text/json_string.h"
+#include "text/number_text.h"
 
-std::string JsonString(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        quoted += "\\\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      case '\t':
-        quoted += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          quoted += escape;
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  return quoted + "\"";
-}
+namespace velmora::cli {
 
 JsonObjectWriter::JsonObjectWriter(std::ostream& out, int indent) : out_(out), indent_(indent) {
   out_ << "{";
@@ -46,24 +18,18 @@ void JsonObjectWriter::Separator() {
 
 void JsonObjectWriter::Key(std::string_view key) {
   Separator();
-  out_ << JsonString(key) << ": ";
+  out_ << text::JsonString(key) << ": ";
 }
 
 void JsonObjectWriter::String(std::string_view key, std::string_view value) {
   Key(key);
-  out_ << JsonString(value);
+  out_ << text::JsonString(value);
 }
 
 void JsonObjectWriter::Number(std::string_view key, double value) {
   Key(key);
-  // JSON has no infinities or NaN; a value the simulator holds as such reads as null.
-  if (!std::isfinite(value)) {
-    out_ << "null";
-    return;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  out_ << text;
+  // A value the simulator holds as an infinity or NaN reads as null.
+  out_ << text::JsonNumber(value);
 }
 
 void JsonObjectWriter::Number(std::string_view key, std::int64_t value) {
@@ -106,6 +72,12 @@ JsonObjectWriter JsonArrayWriter::Object() {
   out_ << (first_ ? "\n" : ",\n") << std::string(static_cast<std::size_t>(indent_ + 2), ' ');
   first_ = false;
   return JsonObjectWriter(out_, indent_ + 2);
+}
+
+void JsonArrayWriter::String(std::string_view value) {
+  out_ << (first_ ? "\n" : ",\n") << std::string(static_cast<std::size_t>(indent_ + 2), ' ')
+       << text::JsonString(value);
+  first_ = false;
 }
 
 void JsonArrayWriter::Close() {

@@ -32,12 +32,14 @@ class JsonObjectWriter final {
   bool first_ = true;
 };
 
-// A JSON array of objects, one element after another.
+// A JSON array of objects or strings, one element after another.
 class JsonArrayWriter final {
  public:
   JsonArrayWriter(std::ostream& out, int indent);
   // Opens the next element; write its members, then close it.
   JsonObjectWriter Object();
+  // A string as the next element.
+  void String(std::string_view value);
   void Close();
 
  private:
@@ -45,8 +47,5 @@ class JsonArrayWriter final {
   int indent_;
   bool first_ = true;
 };
-
-// The text as a JSON string, with its quotes.
-std::string JsonString(std::string_view text);
 
 }  // namespace velmora::cli

@@ -1,19 +1,13 @@
 #include "lap_rows.h"
 
-#include <charconv>
-#include <cmath>
+#include "text/number_text.h"
 
 namespace velmora::cli {
 namespace {
 
 // The shortest text that reads back as the same double, so 89.5 stays 89.5.
 std::string JsonNumber(const std::optional<double>& value) {
-  if (!value || !std::isfinite(*value)) {
-    return "null";
-  }
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, *value);
-  return std::string(text, result.ptr);
+  return value ? text::JsonNumber(*value) : "null";
 }
 
 std::string JsonTime(const std::optional<std::string>& text) {

@@ -187,6 +187,11 @@ int RunProbe(std::span<const std::string> arguments, std::ostream& out, std::ost
   probe.String("runtime", platform::RuntimeName(link.ProgramRuntime));
   probe.String("version", link.ProgramVersion);
   probe.Bool("supported", link.ProgramSupported);
+  JsonArrayWriter estimated = probe.Array("estimated");
+  for (const Member member : link.ProgramEstimated) {
+    estimated.String(MemberName(member));
+  }
+  estimated.Close();
   JsonObjectWriter values = probe.Object("values");
   for (std::size_t i = 0; i < kMemberCount; ++i) {
     const auto member = static_cast<Member>(i);
@@ -214,7 +219,9 @@ const Subcommand kProbeCommand{
     "\"wine\"\n"
     "for a Windows simulator run through Wine or Proton, found by its title and a window class that\n"
     "names its executable), \"executable\" (the simulator's executable as this system sees it, the\n"
-    "same as \"exe\"), and \"values\" with every member\n"
+    "same as \"exe\"), \"estimated\" (the members whose addresses the table only estimates for this\n"
+    "version, carried over from another version's layout: the first to doubt when a value looks wrong;\n"
+    "empty when none or when no table accepts the version), and \"values\" with every member\n"
     "the address table made active, in the simulator's own units (kelvin, kPa, m/s, litres...);\n"
     "\"standings\", an array in position order of {\"position\", \"slot\", \"name\", \"car\",\n"
     "\"in_pits\", \"best_lap\"} (seconds, null for no lap yet); and \"weather\" with \"air_c\" and\n"

@@ -205,7 +205,7 @@ const Subcommand kPublishCommand{
     "the environment variable VELMORA_MQTT_PASSWORD, else the URL. Under PREFIX/NAME/ (PREFIX\n"
     "\"velmora\" unless given): \"status\" \"online\" (retained; \"offline\" as the last will and on a\n"
     "clean stop), \"state\" every key of the car as JSON (retained, every 5 s), \"delta\" the keys that\n"
-    "changed at each poll, \"laps\" each completed lap (QoS 1); the README lists the payloads.\n"
+    "changed at each poll, \"laps\" each completed lap (QoS 1); docs/league.md lists the payloads.\n"
     "The broker declares the car gone after 1.5 times SECONDS (default 10) of silence. A lost\n"
     "broker is tried again after 1 s, doubling to 30 s; meanwhile live values are dropped and up to\n"
     "1000 lap rows wait. Prints \"publishing PREFIX/NAME\" once connected; stops cleanly on SIGINT\n"

@@ -306,7 +306,7 @@ const Subcommand kRecordCommand{
     "\"history.sqlite\" in Velmora's data folder, created when missing): a row of \"sessions\" for each\n"
     "attach or new session, each completed lap of the lap grid in \"laps\", the car's live values every\n"
     "MS milliseconds (default 100; 10 to 60000) in \"samples\", and the driver list at each completed\n"
-    "lap in \"standings\" (README: \"The history file\" lists the columns and their SI units). It reads\n"
+    "lap in \"standings\" (docs/history-file.md lists the columns and their SI units). It reads\n"
     "the simulator as laps does, looking for one for up to SECONDS (default 10; then \"no simulator\n"
     "found\" and exit status 3), or with --from a Velmora server as fetch does (exit status 4 with\n"
     "\"Impossible connection\" or \"Not same version\" when it refuses). A simulator or server that goes\n"

@@ -1,8 +1,8 @@
 #include "record_json.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
+
+#include "text/number_text.h"
 
 namespace velmora::cli {
 namespace {
@@ -17,14 +17,10 @@ T FieldAt(const TGameData& record, std::size_t offset) {
 template <typename T>
 void AppendNumber(std::string& json, T value) {
   if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(value)) {
-      json += "null";  // JSON has no infinities or NaN
-      return;
-    }
+    json += text::JsonNumber(value);
+  } else {
+    json += std::to_string(value);
   }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  json.append(text, result.ptr);
 }
 
 }  // namespace

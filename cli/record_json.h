@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::cli {
 

@@ -129,7 +129,7 @@ const Subcommand kReplayCommand{
     "ADDRESS (default 127.0.0.1) and prints \"listening on port P\" on standard output once it listens.\n"
     "The recording starts at the first \"DATA\" and runs at X times real time (default 1, 0.1 to 1000);\n"
     "each record is the sample recorded at the time reached, with every value the file keeps\n"
-    "(README: \"The history file\"); after the last sample the last record stays. Connections are\n"
+    "(docs/history-file.md); after the last sample the last record stays. Connections are\n"
     "traced in \"protocole.txt\" in the current folder, as serve traces them, and connections that\n"
     "cannot be accepted are tried again every 100 ms, as serve does. Stops cleanly on\n"
     "SIGINT or SIGTERM (status 0). Exit status: 7 when the file or session cannot be read, 5 when the\n"

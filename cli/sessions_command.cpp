@@ -7,10 +7,10 @@
 
 #include "history_file.h"
 #include "json_writer.h"
-#include "platform/utf8_text.h"
 #include "race/lap_time_text.h"
 #include "race/session.h"
 #include "subcommand.h"
+#include "text/utf8_text.h"
 
 namespace velmora::cli {
 namespace {
@@ -64,14 +64,14 @@ std::string LapTime(const std::optional<double>& seconds) {
 // A text of the file as the terminal may show it: a tab or an escape sequence in a name must neither
 // shift the columns nor reach the terminal.
 std::string Shown(const std::string& text) {
-  return text.empty() ? "-" : platform::EscapedControls(text);
+  return text.empty() ? "-" : text::EscapedControls(text);
 }
 
 void PrintTable(const std::vector<history::SessionSummary>& sessions, std::ostream& out) {
   out << "id\tstarted (UTC)\tsource\tsimulator\tversion\tsession\tlaps\tbest lap\tlength\n";
   for (const history::SessionSummary& session : sessions) {
-    out << session.id << "\t" << platform::EscapedControls(session.info.started_at) << "\t"
-        << platform::EscapedControls(session.info.source) << "\t" << Shown(session.info.simulator) << "\t"
+    out << session.id << "\t" << text::EscapedControls(session.info.started_at) << "\t"
+        << text::EscapedControls(session.info.source) << "\t" << Shown(session.info.simulator) << "\t"
         << Shown(session.info.simulator_version) << "\t"
         << TSessionGTR::FormatTypeSession(session.info.session_type) << "\t" << session.laps << "\t"
         << LapTime(session.best_lap_s) << "\t" << Duration(session.duration_s) << "\n";

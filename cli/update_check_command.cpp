@@ -57,6 +57,17 @@ int RunUpdateCheck(std::span<const std::string> arguments, std::ostream& out, st
                                 : scratch.path();
   const std::string running = platform::ApplicationVersion();
   const QString base = update::UpdateBaseLocation();
+  // Said last, after any reason the check failed, so that a script reading the first line sees that.
+  const bool verifiable = update::ReleasePublicKey().has_value();
+  const struct SayUnverifiable {
+    bool say;
+    std::ostream& err;
+    ~SayUnverifiable() {
+      if (say) {
+        err << "velmora-cli update-check: " << update::kCannotVerifyUpdates.toStdString() << "\n";
+      }
+    }
+  } say_unverifiable{!verifiable, err};
   QString failure;
   if (base.isEmpty() && !qEnvironmentVariable("VELMORA_UPDATE_URL").trimmed().isEmpty()) {
     err << "velmora-cli update-check: could not check for updates: VELMORA_UPDATE_URL is not an http or "
@@ -128,7 +139,9 @@ const Subcommand kUpdateCheckCommand{
     "and exits with status 5. When the location cannot be reached, what it holds is not a version\n"
     "history, its signature is missing or does not verify, it is older than one already seen, or\n"
     "there is no release key, the check could not be made: nothing is printed on standard output,\n"
-    "the reason is said on standard error and the exit status is 4.",
+    "the reason is said on standard error and the exit status is 4. A build without a release key\n"
+    "(and none in VELMORA_RELEASE_PUBLIC_KEY) says on standard error that it cannot verify updates,\n"
+    "whatever else it does.",
     RunUpdateCheck};
 
 }  // namespace velmora::cli

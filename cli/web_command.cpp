@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -13,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -26,8 +26,10 @@
 #include "net/asio.h"
 #include "net/client_session.h"
 #include "net/protocol.h"
+#include "platform/steady_clock.h"
 #include "server_address.h"
 #include "subcommand.h"
+#include "web/relay_feed.h"
 #include "web/request_origin.h"
 #include "web/server_feed.h"
 #include "web/view_state.h"
@@ -243,44 +245,46 @@ int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostre
   bool made_token = false;
   web::ViewerServerOptions server_options = ViewerOptions(options, made_token);
   server_options.on_event = log;
+
+  // The source first: each one says in its own way why it cannot be had, before any port is taken.
+  std::unique_ptr<web::RelayFeed> feed;
+  std::string announce;
   if (!options.db.empty()) {
 #ifdef VELMORA_CLI_HISTORY
-    if (made_token) {
-      log("warning: " + options.bind_address +
-          " is reachable from the network and no token was given; made a "
-          "token for this run: open the page with ?token=" +
-          server_options.token);
+    if (const int status = OpenRecordedFeed(options.db, options.session, feed, err); status != 0) {
+      return status;
     }
-    return RunRecordedWeb(options.db, options.session, server_options, out, err);
+    announce = "showing session " + std::to_string(options.session) + " of " + options.db + " at";
 #else
     err << "velmora-cli web: this build keeps no history (--db)\n";
     return kExitUsage;
 #endif
   }
-
-  web::ServerFeed feed(options.host, options.server_port, std::chrono::milliseconds(options.interval_ms));
 #ifdef VELMORA_CLI_LEAGUE
-  std::unique_ptr<league::LeagueRelay> league;
   if (options.broker.have_url) {
     league::BrokerOptions broker;
     broker.url = options.broker.url;
     broker.ca_file = options.broker.ca_file;
     broker.client_id = "velmora-relay-" + std::to_string(::getpid());
-    league = std::make_unique<league::LeagueRelay>(broker, options.prefix, log);
+    auto league = std::make_unique<league::LeagueRelay>(broker, options.prefix, log);
     std::string why;
     const league::BrokerStart started = league->Start(std::chrono::seconds(10), &why);
     if (const int status = ExitForBrokerStart(started, broker.url, why, "web", err); status != 0) {
       return status;
     }
+    feed = std::move(league);
+    announce = "relaying the league's cars to";
   }
-  const bool from_server = league == nullptr;
-#else
-  const bool from_server = true;
 #endif
-  if (from_server) {
-    if (const int status = ConnectFeed(feed, err); status != 0) {
+  if (feed == nullptr) {
+    auto server_feed = std::make_unique<web::ServerFeed>(
+        options.host, options.server_port, std::chrono::milliseconds(options.interval_ms),
+        platform::SystemSteadyClock(), [&](web::FeedStatus status) { log(StatusLine(status)); });
+    if (const int status = ConnectFeed(*server_feed, err); status != 0) {
       return status;
     }
+    feed = std::move(server_feed);
+    announce = "relaying " + options.host + ":" + std::to_string(options.server_port) + " to";
   }
 
   asio::io_context io;
@@ -297,9 +301,7 @@ int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostre
   const bool any_address = asio::ip::make_address(options.bind_address, unused).is_unspecified();
   const std::string where = (any_address ? std::string("ADDRESS-OF-THIS-MACHINE") : options.bind_address) +
                             ":" + std::to_string(server->Port()) + "/";
-  const std::string source = from_server ? options.host + ":" + std::to_string(options.server_port)
-                                         : std::string("the league's cars");
-  log("relaying " + source + " to http://" + where);
+  log(announce + " http://" + where);
   if (made_token) {
     // Shown once: this line is the only place it is written.
     log("warning: " + options.bind_address +
@@ -308,45 +310,18 @@ int RunWeb(std::span<const std::string> arguments, std::ostream& out, std::ostre
         where + "?token=" + server_options.token);
   }
 
-  web::ViewBuilder builder;
-#ifdef VELMORA_CLI_LEAGUE
-  if (league != nullptr) {
-    league->Serve(*server);
-  }
-#endif
-  std::jthread polling([&](std::stop_token stop) {
-    if (!from_server) {
-      return;
-    }
-    web::FeedStatus last = web::FeedStatus::kLost;
-    bool first = true;
-    feed.Run(stop, [&](const TGameData* record, web::FeedStatus status) {
-      if (first || status != last) {
-        log(StatusLine(status));
-        first = false;
-        last = status;
-      }
-      server->Publish(record != nullptr ? builder.Apply(*record) : builder.SetStatus(status));
-    });
-  });
-
+  feed->Serve(*server);
   asio::signal_set signals(io, SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code& error, int) {
     if (error) {
       return;
     }
     log("stopping");
-    polling.request_stop();
-#ifdef VELMORA_CLI_LEAGUE
-    if (league != nullptr) {
-      league->Stop();
-    }
-#endif
+    feed->Stop();
     server->Close();
   });
   io.run();
-  polling.request_stop();
-  polling.join();
+  feed->Stop();
   return 0;
 }
 

@@ -2,15 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
-#include "web/viewer_server.h"
+#include "web/relay_feed.h"
 
 namespace velmora::cli {
 
-// velmora-cli web --db FILE --session N: the pit-wall page of a recorded session, its charts drawn over
-// the whole session, served until SIGINT or SIGTERM. The exit status.
-int RunRecordedWeb(const std::filesystem::path& db, std::int64_t session, web::ViewerServerOptions options,
-                   std::ostream& out, std::ostream& err);
+// velmora-cli web --db FILE --session N: session N of a history file as the relay's feed. 0, or the exit
+// status with what went wrong on `err`.
+int OpenRecordedFeed(const std::filesystem::path& db, std::int64_t session,
+                     std::unique_ptr<web::RelayFeed>& feed, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -1,24 +1,3 @@
-# Win32 backends of the platform interfaces.
-
-function(velmora_platform_backends target)
-  target_sources(${target} PRIVATE
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/app_data_folder_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/application_version_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/executable_path_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/file_version_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/launched_command_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/own_executable_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/private_folder_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/process_memory_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/replace_file_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/tick_clock_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/version_info_win32.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/win32_text.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/windows/window_finder_win32.cpp
-  )
-  target_link_libraries(${target} PUBLIC version shell32 ole32 advapi32)
-endfunction()
-
 # The VERSIONINFO resource every program of ours carries, from the project version; ApplicationVersion
 # reads it back from the running executable.
 set(_velmora_version_rc ${PROJECT_BINARY_DIR}/velmora_version.rc)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build, the address and undefined-behaviour sanitizer
-# build and the thread sanitizer build of the core, each with ctest, the Windows build under Wine, and the
-# packages made from those builds.
+# Builds everything and runs every test: the layer check, the debug build, the address and undefined-behaviour
+# sanitizer build and the thread sanitizer build of the core, each with ctest, the Windows build under Wine,
+# and the packages made from those builds.
 # Safe to run again; builds are incremental under build/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +44,15 @@ run_preset() {
     failed=$((failed + 1))
   fi
 }
+
+# The layer check needs no build: a wrong arrow between rooms is reported before the long builds.
+echo "=== layers"
+if bash scripts/check_layers.sh; then
+  passed=$((passed + 1))
+else
+  status=1
+  failed=$((failed + 1))
+fi
 
 # The window tests need an X server. Without a desktop a virtual one serves the run; it picks a free
 # display number itself and writes it to fd 3 once it accepts connections.

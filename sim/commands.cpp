@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/number_text.h"
+
 namespace velmora::sim {
 
 namespace {
@@ -118,9 +120,7 @@ std::variant<DatumValue, std::string> InRange(Datum type, std::string_view text)
 
 template <typename T>
 std::string Shortest(T value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  return text::ShortestText(value).value_or("?");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 
 namespace {
 

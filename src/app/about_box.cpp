@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/application_version.h"
+#include "update/version_check.h"
 
 namespace velmora::app {
 
@@ -35,6 +36,18 @@ TAboutBox::TAboutBox(QWidget* parent)
   font.setBold(true);
   Label2->setFont(font);
 
+  // Under the version: the racer who wonders why no update is ever offered finds the answer here.
+  UpdateVerification = new QLabel(update::kCannotVerifyUpdates, this);
+  UpdateVerification->setObjectName(QStringLiteral("UpdateVerification"));
+  UpdateVerification->setGeometry(Label2->geometry().translated(0, Label2->height()));
+  UpdateVerification->setAlignment(Qt::AlignCenter);
+  UpdateVerification->setWordWrap(true);
+  UpdateVerification->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  QFont small_font(font);
+  small_font.setPixelSize(16);
+  small_font.setBold(false);
+  UpdateVerification->setFont(small_font);
+
   for (const ClickArea& area : kClickAreas) {
     auto* button = new QPushButton(this);
     button->setObjectName(QString::fromLatin1(area.name));
@@ -58,6 +71,7 @@ TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::showEvent(QShowEvent* event) {
   Label2->setText(QString::fromStdString(platform::ApplicationVersion()));
+  UpdateVerification->setVisible(!update::ReleasePublicKey().has_value());
   if (parentWidget() != nullptr) {
     move(parentWidget()->frameGeometry().center() - rect().center());
   }

@@ -27,6 +27,8 @@ class TAboutBox final : public QDialog {
   static const std::array<ClickArea, 6> kClickAreas;
 
   QLabel* Label2;
+  // Says that this build cannot verify updates, when it has no release key; hidden otherwise.
+  QLabel* UpdateVerification;
   QPushButton* OKButton;
 
  protected:

@@ -58,6 +58,7 @@ DashboardPanel::DashboardPanel(QWidget* parent) : QWidget(parent) {
   lbl_application = new LabelWidget(QStringLiteral("lbl_application"), status_bar);
   PlaceFixed(*lbl_application, {56, 0, kWidth - 60, 45});
   lbl_application->SetText("Unknown Game");
+  status_note_ = std::make_unique<ToolTipTarget>(std::vector<QWidget*>{img_application, lbl_application});
 
   avant_gauche = MakeTyre(QStringLiteral("Gauche"), QStringLiteral("Avant"), true, {5, 50});
   avant_droit = MakeTyre(QStringLiteral("Droit"), QStringLiteral("Avant"), false, {410, 50});
@@ -152,6 +153,7 @@ void BindTyre(TPneu& tyre, const TyreWidgets& widgets) {
 void DashboardPanel::Bind(TGame& game, TGameLink& link) {
   link.lbl_application = lbl_application;
   link.img_application = img_application;
+  link.status_note = status_note_.get();
   BindTyre(game.FPneuAvantGauche, avant_gauche);
   BindTyre(game.FPneuAvantDroit, avant_droit);
   BindTyre(game.FPneuArriereGauche, arriere_gauche);

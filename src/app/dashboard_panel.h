@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "app/display_widgets.h"
 
@@ -60,6 +61,7 @@ class DashboardPanel final : public QWidget {
   StateImage* img_limiteur;
 
  private:
+  std::unique_ptr<ToolTipTarget> status_note_;
   TyreWidgets MakeTyre(const QString& side, const QString& axle, bool left, QPoint at);
   StateImage* MakeLamp(const QString& name, int pictures, int initial, int index);
 };

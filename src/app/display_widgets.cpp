@@ -229,4 +229,11 @@ void BarGauge::paintEvent(QPaintEvent*) {
   characters_.Draw(painter, QRectF(inside), font(), Text());
 }
 
+void ToolTipTarget::SetText(std::string_view text) {
+  const QString tip = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  for (QWidget* widget : widgets_) {
+    widget->setToolTip(tip);
+  }
+}
+
 }  // namespace velmora::app

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/character_run.h"
 #include "gauges/baked_picture.h"
@@ -44,6 +45,16 @@ class PanelWidget final : public QWidget, public PanelTarget {
 
 // A label that shows a text, given through SetText only. Hidden, as the debug window's is until it is
 // opened, it keeps the last text for when it is shown: that one changes at every cycle.
+// The hover text of a few widgets, set as one text; empty text removes it.
+class ToolTipTarget final : public TextTarget {
+ public:
+  explicit ToolTipTarget(std::vector<QWidget*> widgets) : widgets_(std::move(widgets)) {}
+  void SetText(std::string_view text) override;
+
+ private:
+  std::vector<QWidget*> widgets_;
+};
+
 class LabelWidget final : public QLabel, public TextTarget {
  public:
   LabelWidget(const QString& name, QWidget* parent);

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/close_on_signals.h"
 #include "app/command_line.h"
 #include "app/main_window.h"
-#include "app/parent_console.h"
 #include "app/simulator_launch.h"
-#include "app/termination_signals.h"
 #include "platform/application_version.h"
+#include "platform/parent_console.h"
 
 namespace {
 
@@ -34,9 +34,7 @@ void StartScreenshots(QWidget& window, const QString& path, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef Q_OS_WIN
-  velmora::app::UseParentConsole();
-#endif
+  velmora::platform::UseParentConsole();
   QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
   QCoreApplication::setApplicationVersion(QString::fromStdString(velmora::platform::ApplicationVersion()));
 
@@ -63,12 +61,19 @@ int main(int argc, char** argv) {
   // backend waits for the server's answer before it draws again where it last sent a picture: a round trip
   // and two thread wake-ups per frame, which cost more than sending the few kilobytes in the request
   // itself. Measured with scripts/dashboard_cpu.sh on Xvfb: about a quarter less processor time.
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+  const bool sets_no_mitshm = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+  if (sets_no_mitshm) {
     qputenv("QT_XCB_NO_MITSHM", "1");
   }
   // The simulator's command is its own, not the toolkit's: the application object sees what precedes it.
   int own_argc = static_cast<int>(velmora::app::OwnArgumentCount(arguments));
   QApplication application(own_argc, argv);
+  // Read once, when the application connected to the display. The simulator started below gets the
+  // environment the racer started Velmora with: the setting is for Velmora's frames, not for a game that
+  // draws its own through shared memory.
+  if (sets_no_mitshm) {
+    qunsetenv("QT_XCB_NO_MITSHM");
+  }
   std::unique_ptr<velmora::app::SimulatorLaunch> simulator;
   if (!line.command.isEmpty()) {
     QString error;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
@@ -11,14 +12,14 @@
 #include "app/about_box.h"
 #include "app/dashboard_panel.h"
 #include "app/debug_window.h"
-#include "app/debugger_presence.h"
 #include "app/footer_view.h"
 #include "app/lap_grid_export_menu.h"
 #include "app/lap_grid_view.h"
 #include "app/main_menu.h"
 #include "app/network_shell.h"
 #include "app/proportional_scaler.h"
-#include "app/settings_file.h"
+#include "platform/debugger_presence.h"
+#include "settings/settings_file.h"
 #ifdef VELMORA_APP_HISTORY
 #include "app/session_recording.h"
 #endif
@@ -120,7 +121,7 @@ TForm1::TForm1(std::unique_ptr<platform::WindowFinder> finder, TWindowOptions op
   ApplyLayout();
   FGame->FNetwork.FIP = settings_->ReadString("Velmora\\IP", "192.168.1.2");
   FGame->FNetwork.FPort = static_cast<std::uint32_t>(settings_->ReadInteger("Velmora\\Port", 6000));
-  menu_->Debug1->menuAction()->setVisible(options_.debug_menu || DebuggerAttached());
+  menu_->Debug1->menuAction()->setVisible(options_.debug_menu || platform::DebuggerAttached());
 #ifdef VELMORA_APP_HISTORY
   recording_ = new TSessionRecording(*this);
 #endif
@@ -197,6 +198,7 @@ void TForm1::ShowModalChild(QDialog& dialog) {
   // platforms hand the focus back without telling the window it had lost it, so Init runs here then.
   connect(&dialog, &QDialog::finished, this, [this] {
     if (isActiveWindow()) {
+      init_on_activation_ = false;
       Activated();
     } else {
       activateWindow();
@@ -206,8 +208,19 @@ void TForm1::ShowModalChild(QDialog& dialog) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    Activated();
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) {
+      // Coming back from the simulator or a browser is no reason to apply the marks again: nothing the
+      // racer can change was open, and the race on screen must not be touched.
+      if (init_on_activation_) {
+        init_on_activation_ = false;
+        Activated();
+      }
+    } else {
+      // Qt names the window that takes the focus before it tells this one it lost it; none means another
+      // program has it.
+      init_on_activation_ = QApplication::activeWindow() != nullptr;
+    }
   } else if (event->type() == QEvent::WindowStateChange) {
     // Once the state has settled: a platform may still move the window on after telling of the change.
     QMetaObject::invokeMethod(

@@ -6,10 +6,10 @@
 
 #include "app/qt_hand_over.h"
 #include "game/game_link.h"
-#include "net/network.h"
 #include "platform/tick_clock.h"
 #include "platform/window_finder.h"
 #include "race/lap_table.h"
+#include "roles/network.h"
 
 namespace velmora {
 class TGame;
@@ -134,6 +134,9 @@ class TForm1 final : public QMainWindow {
   FooterView* FooterInformation = nullptr;
   TForm2* Form2 = nullptr;  // hidden until the debug menu shows it
   bool shown_once_ = false;
+  // Whether the next activation runs Init: the first one does, and one that follows a window of this
+  // program (a dialog, a message box, the debug window).
+  bool init_on_activation_ = true;
   // Last: destroyed first, so that the scan thread has ended before the game model goes.
   std::unique_ptr<TGameLink> link_;
   // Freed before the link: its server and reception threads use the game model.

@@ -40,7 +40,7 @@ void TForm1::ConnectMenu() {
 }
 
 void TForm1::Init() {
-  link_->LedApplication("Unknown Game", 0);
+  link_->ShowNoGameUntilToldOtherwise();
   Panel6->ResetLamps();
   FGame->FMetrique = menu_->Mtrique1->isChecked();
   ApplyScanInterval();

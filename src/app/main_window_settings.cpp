@@ -6,7 +6,7 @@
 
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace velmora::app {
 namespace {

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/utf8_text.h"
-#include "net/network.h"
 #include "net/network_address.h"
+#include "roles/network.h"
 
 namespace velmora::app {
 

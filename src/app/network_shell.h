@@ -6,7 +6,7 @@
 #include <set>
 
 #include "net/client_session.h"
-#include "net/network.h"
+#include "roles/network.h"
 
 namespace velmora {
 class DetectionTimer;

@@ -7,8 +7,8 @@
 
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/settings_file.h"
 #include "history/game_data_from_values.h"
+#include "settings/settings_file.h"
 
 namespace velmora::app {
 namespace {

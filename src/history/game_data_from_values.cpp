@@ -1,6 +1,6 @@
 #include "history/game_data_from_values.h"
 
-#include "net/game_data_tyres.h"
+#include "record/game_data_tyres.h"
 
 namespace velmora::history {
 namespace {

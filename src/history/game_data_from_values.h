@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/game.h"
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 

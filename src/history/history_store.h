@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "history/sqlite_database.h"
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "history/history_store.h"
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 

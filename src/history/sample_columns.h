@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::history {
 
@@ -12,7 +12,7 @@ namespace velmora::history {
 // fraction) as the simulator stores it.
 struct SampleColumn {
   std::string_view name;
-  std::string_view unit;  // as the README documents it
+  std::string_view unit;  // as docs/history-file.md documents it
   TGameDataField field;   // where it lies in the record
   double scale = 1.0;
 };

@@ -69,8 +69,9 @@ std::string DeltaPayload(long long t, const web::ViewState& before, const web::V
   return first ? std::string() : json + "}}";
 }
 
-CarPublisher::CarPublisher(BrokerClient& broker, const std::string& prefix, const std::string& car)
-    : broker_(broker), base_(prefix + "/" + car + "/") {}
+CarPublisher::CarPublisher(BrokerClient& broker, const std::string& prefix, const std::string& car,
+                           const platform::SteadyClock& clock)
+    : broker_(broker), base_(prefix + "/" + car + "/"), clock_(clock) {}
 
 namespace {
 
@@ -100,7 +101,7 @@ void CarPublisher::Publish(const web::ViewState& state) {
   const auto sent_status = sent_.find("st");
   const bool status_changed =
       status != state_.end() && (sent_status == sent_.end() || sent_status->second != status->second);
-  if (std::chrono::steady_clock::now() >= next_full_ || status_changed) {
+  if (clock_.Now() >= next_full_ || status_changed) {
     SendFull();
     return;
   }
@@ -131,7 +132,7 @@ std::size_t CarPublisher::QueuedLaps() const {
 void CarPublisher::SendFull() {
   if (broker_.Publish(Topic("state"), StatePayload(UnixMillis(), state_), 1, true)) {
     sent_ = state_;
-    next_full_ = std::chrono::steady_clock::now() + kFullStateEvery;
+    next_full_ = clock_.Now() + kFullStateEvery;
   }
 }
 
@@ -144,7 +145,7 @@ void CarPublisher::SendLaps() {
 // The simulator may write a lap's times a moment after it counts the lap, so a row goes out once it has
 // held still for a moment, or at once when the next lap is counted first.
 void CarPublisher::QueueCompletedLaps(const web::ViewState& state) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_.Now();
   const auto count = state.find("lap");
   const int lap = count != state.end() ? std::atoi(count->second.c_str()) : 0;
   if (lap < last_queued_lap_) {

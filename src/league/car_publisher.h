@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/steady_clock.h"
 #include "web/view_state.h"
 
 namespace velmora::league {
@@ -28,7 +29,8 @@ class CarPublisher final {
   // How long a lap's row must hold still before it counts as complete.
   static constexpr std::chrono::milliseconds kLapSettle{1500};
 
-  CarPublisher(BrokerClient& broker, const std::string& prefix, const std::string& car);
+  CarPublisher(BrokerClient& broker, const std::string& prefix, const std::string& car,
+               const platform::SteadyClock& clock = platform::SystemSteadyClock());
 
   std::string Topic(const char* leaf) const { return base_ + leaf; }
 
@@ -50,15 +52,16 @@ class CarPublisher final {
 
   BrokerClient& broker_;
   const std::string base_;
+  const platform::SteadyClock& clock_;
   mutable std::mutex mutex_;
   web::ViewState sent_;  // what subscribers hold: the last full state and every delta since
   web::ViewState state_;
-  std::chrono::steady_clock::time_point next_full_{};
+  platform::SteadyClock::time_point next_full_{};
   std::deque<std::string> laps_;  // payloads waiting for the connection
   int last_queued_lap_ = 0;
   int pending_lap_ = 0;  // a row seen but not yet settled; 0 when none
   std::string pending_row_;
-  std::chrono::steady_clock::time_point pending_since_{};
+  platform::SteadyClock::time_point pending_since_{};
 };
 
 // Milliseconds since 1970 on this machine's clock.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "league/car_name.h"
-#include "platform/utf8_text.h"
+#include "text/utf8_text.h"
 #include "web/viewer_server.h"
 
 namespace velmora::league {
@@ -52,7 +52,7 @@ void LeagueRelay::Take(std::string_view topic, std::string_view payload) {
   std::string_view name = topic.substr(prefix_.size() + 1);
   name = name.substr(0, name.find('/'));
   if (state_.Cars() != cars) {
-    log_("car \"" + platform::EscapedControls(name) + "\"");
+    log_("car \"" + text::EscapedControls(name) + "\"");
   } else {
     TellRefused(name);
   }
@@ -68,7 +68,7 @@ void LeagueRelay::TellRefused(std::string_view name) {
   const std::size_t shown = std::min(name.size(), kMaxCarNameBytes);
   log_("refused " + std::to_string(refusals_untold_) +
        " message(s) of cars whose name is not printable UTF-8 of " + std::to_string(kMaxCarNameBytes) +
-       " bytes at most, the last \"" + platform::EscapedControls(name.substr(0, shown)) +
+       " bytes at most, the last \"" + text::EscapedControls(name.substr(0, shown)) +
        (shown < name.size() ? "...\" (" : "\" (") + std::to_string(name.size()) + " bytes)");
   refusal_told_ = now;
   refusals_untold_ = 0;

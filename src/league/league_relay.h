@@ -10,22 +10,19 @@
 
 #include "league/broker_client.h"
 #include "league/league_state.h"
-
-namespace velmora::web {
-class ViewerServer;
-}
+#include "web/relay_feed.h"
 
 namespace velmora::league {
 
 // The relay's subscription to every car under a prefix: the cars' messages build the league's state, and
 // the viewers get it at most every kBatch, so that thirty cars at ten messages a second each make fifty
 // frames a second per viewer rather than three hundred.
-class LeagueRelay final {
+class LeagueRelay final : public web::RelayFeed {
  public:
   static constexpr std::chrono::milliseconds kBatch{20};
 
   LeagueRelay(BrokerOptions options, const std::string& prefix, std::function<void(std::string_view)> log);
-  ~LeagueRelay();
+  ~LeagueRelay() override;
   LeagueRelay(const LeagueRelay&) = delete;
   LeagueRelay& operator=(const LeagueRelay&) = delete;
 
@@ -33,8 +30,8 @@ class LeagueRelay final {
     return broker_.Start(timeout, reason);
   }
   // Publishes to `viewers` from now on, on a thread of its own, until Stop.
-  void Serve(web::ViewerServer& viewers);
-  void Stop();
+  void Serve(web::ViewerServer& viewers) override;
+  void Stop() override;
 
  private:
   void Take(std::string_view topic, std::string_view payload);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "league/car_name.h"
+#include "text/json_string.h"
 
 namespace velmora::league {
 namespace {
@@ -15,7 +16,7 @@ using Json = nlohmann::json;
 
 // A string as JSON text without its quotes: always valid, whatever bytes it held.
 std::string JsonText(std::string_view text) {
-  const std::string quoted = Json(std::string(text)).dump(-1, ' ', true, Json::error_handler_t::replace);
+  const std::string quoted = text::JsonString(text);
   return quoted.substr(1, quoted.size() - 2);
 }
 

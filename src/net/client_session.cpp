@@ -1,5 +1,6 @@
 #include "net/client_session.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -52,6 +53,7 @@ bool TClientSession::Connect(const std::string& host, std::uint16_t port) {
   if (reply.code == 200) {
     // Asked before the reception thread starts: from then on that thread alone may touch the socket.
     const bool open = client_.IsOpen();
+    link_.Game().FNombreTour.ExpectFirstClientCount();
     StartReception();
     if (open) {
       link_.LedApplication("Connected to server", 1);
@@ -146,8 +148,12 @@ void TClientSession::Execute(std::stop_token stop) {
         const ReplyLine reply = ParseReply(*line);
         if (reply.code == 201 && !ReceiveRecord(reply.text, stop) && !stop.stop_requested()) {
           // Part of a record is left behind or ahead: what follows could not be told apart from record
-          // bytes, so the connection goes as if the server had closed it.
+          // bytes, so the connection goes. The server itself is still there, most likely: a fresh
+          // connection is in step again, and the racer is not left to find the menu mid-race.
           client_.Disconnect();
+          if (!Reconnect(stop)) {
+            break;
+          }
           continue;
         }
       }
@@ -196,6 +202,35 @@ bool TClientSession::ReceiveRecord(std::string_view count_text, std::stop_token 
       },
       stop);
   return true;
+}
+
+bool TClientSession::Reconnect(std::stop_token stop) {
+  const auto show = [this, stop](std::string_view text, int level) {
+    link_.HandOver().RunAndWait([&] { link_.LedApplication(text, level); }, stop);
+  };
+  show(kMessageProbleme, 0);
+  std::chrono::milliseconds delay = kFirstReconnectDelay;
+  while (pause_.Wait(delay) && !stop.stop_requested()) {
+    if (client_.Connect(host_, port_) && client_.SendLine("VERSION " + version_)) {
+      if (const auto line = client_.ReadLine()) {
+        const ReplyLine reply = ParseReply(*line);
+        if (reply.code == 200) {
+          show("Connected to server", 1);
+          return true;
+        }
+        if (reply.code == 500) {
+          // Another program answers there now: trying again cannot help.
+          client_.Disconnect();
+          ui_.ShowError(kMessageNotSameVersion);
+          show("Unknown Game", 0);
+          return false;
+        }
+      }
+    }
+    client_.Disconnect();
+    delay = std::min(delay * 2, kLastReconnectDelay);
+  }
+  return false;
 }
 
 void TClientSession::Pause() {

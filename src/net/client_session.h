@@ -40,6 +40,10 @@ inline constexpr std::string_view kMessageProbleme = "Probleme";
 class TClientSession final {
  public:
   static constexpr std::chrono::milliseconds kDefaultDataInterval{500};
+  // After a record that could not be read whole, the wait before the first attempt to connect again; it
+  // doubles with each failed attempt up to the last.
+  static constexpr std::chrono::milliseconds kFirstReconnectDelay{1000};
+  static constexpr std::chrono::milliseconds kLastReconnectDelay{30000};
 
   TClientSession(TGameLink& link, NetworkUi& ui, std::string version);
   // Ends polling and closes the connection without asking anything.
@@ -73,6 +77,9 @@ class TClientSession final {
   // False when the connection is no longer in step: a record, or bytes to skip, did not arrive whole.
   bool ReceiveRecord(std::string_view count_text, std::stop_token stop);
   bool ConnectedOnReceptionThread(std::stop_token stop);
+  // Reception thread, after the connection was dropped: shows "Probleme" and connects and shakes hands
+  // again, waiting longer after each failure, until it succeeds (true) or is stopped (false).
+  bool Reconnect(std::stop_token stop);
   void Pause();
 
   TGameLink& link_;

@@ -12,10 +12,16 @@ bool GameServerSource::CommandData(TGameData& record, std::stop_token stop) {
     // Detection may be attaching on the main thread: its addresses and process must not change under
     // the read.
     std::lock_guard lock(link_.AttachMutex());
-    if (link_.TestProgramActif() && game.FProgramHandleProcess != nullptr) {
+    const bool window_present = link_.TestProgramActif();
+    if (window_present && game.FProgramHandleProcess != nullptr) {
       game.ReadServer();
       record = game.GameData;
       return true;
+    }
+    if (window_present) {
+      // The simulator is there but cannot be read: detection, still running, shows why and tries again
+      // each second. Nothing is lost, and the reason stays on screen while it holds.
+      return false;
     }
   }
   // The timer and the status belong to the main thread.

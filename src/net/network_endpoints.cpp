@@ -27,6 +27,12 @@ void TNetworkEndpoints::StopClient() {
   client_.reset();
 }
 
+void TNetworkEndpoints::LetGameGo() {
+  if (link_.Game().FProgramHandleProcess != nullptr) {
+    link_.SyncGameLost();
+  }
+}
+
 void TNetworkEndpoints::StopServer() {
   if (server_ != nullptr) {
     server_->Deactivate();

@@ -7,8 +7,8 @@
 #include "game/game_link.h"
 #include "net/client_session.h"
 #include "net/game_server_source.h"
-#include "net/network.h"
 #include "net/protocol_server.h"
+#include "roles/network.h"
 
 namespace velmora {
 
@@ -23,6 +23,7 @@ class TNetworkEndpoints final : public NetworkRoleSteps {
   TNetworkEndpoints& operator=(const TNetworkEndpoints&) = delete;
 
   void StopScan() override { link_.StopScanThread(); }
+  void LetGameGo() override;
   void StopClient() override;
   void StopServer() override;
   void StartServer() override;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/game_data.h"
 #include "net/protocol.h"
+#include "record/game_data.h"
 
 namespace velmora {
 

@@ -2,20 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
-#include <QTimer>
+#include <QFile>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+
+#include "update/incoming_file.h"
 
 namespace velmora::update {
 namespace {
-
-// Once connected, a transfer that receives nothing for this long is given up.
-constexpr int kStallTimeoutMs = 30000;
 
 qint64 Kilobytes(std::int64_t bytes) {
   // The default rounding mode takes halves to even, like every other rounding the dashboard shows.
@@ -28,16 +23,48 @@ QString ProgressText(std::int64_t received_bytes, std::int64_t total_bytes) {
   return QStringLiteral("%1 / %2 KB").arg(Kilobytes(received_bytes)).arg(Kilobytes(total_bytes));
 }
 
+std::optional<std::uint64_t> ByteLimit(const TDownloadOptions& options) {
+  std::optional<std::uint64_t> limit;
+  if (options.MaxSize > 0) {
+    limit = options.MaxSize;
+  }
+  if (options.Expected && (!limit || options.Expected->Size < *limit)) {
+    limit = options.Expected->Size;
+  }
+  return limit;
+}
+
+namespace {
+
+// Why a transfer that did not arrive failed, in the racer's words; empty when it failed only by not being
+// the file it had to be (too long for what the history says), which the caller sees from the missing name.
+QString TransferError(const TTransferResult& transfer, const QUrl& url, const TIncomingFile& file,
+                      const TDownloadOptions& options, const TTransferTimeouts& timeouts) {
+  switch (transfer.End) {
+    case TTransferEnd::kDone:
+      return {};
+    case TTransferEnd::kConnectTimedOut:
+      return QStringLiteral("Connection to %1 timed out").arg(url.host());
+    case TTransferEnd::kStalled:
+      return QStringLiteral("No data from %1 for %2 s").arg(url.host()).arg(timeouts.StallMs / 1000.0);
+    case TTransferEnd::kWriteFailed:
+      return file.ErrorString();
+    case TTransferEnd::kFailed:
+      return transfer.Error;
+    case TTransferEnd::kTooLong:
+      break;
+  }
+  if (options.MaxSize > 0 && ByteLimit(options) == options.MaxSize) {
+    return QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(options.MaxSize);
+  }
+  return {};
+}
+
+}  // namespace
+
 TDownloadResult LoadFile(const QString& remote_path, const QString& remote_file_name,
                          const QString& local_path, const QString& local_file_name,
                          const TDownloadOptions& options) {
-  const std::optional<TExpectedFile>& expected = options.Expected;
-  const TProgressText& progress = options.Progress;
-  std::uint64_t limit = options.MaxSize;
-  if (expected && (limit == 0 || expected->Size < limit)) {
-    limit = expected->Size;
-  }
-  const bool limited = options.MaxSize > 0 || expected.has_value();
   TDownloadResult result;
   if (!QDir().mkpath(local_path)) {
     result.Error = QStringLiteral("Cannot create the folder %1").arg(local_path);
@@ -52,107 +79,33 @@ TDownloadResult LoadFile(const QString& remote_path, const QString& remote_file_
     return result;
   }
   const QString target = QDir::cleanPath(QDir(local_path).absoluteFilePath(local_file_name));
-  // A failed download must not leave an older file of that name to be mistaken for this one.
-  QFile::remove(target);
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) {
-    result.Error = file.errorString();
+  TIncomingFile file(target, ByteLimit(options));
+  if (!file.Open(&result.Error)) {
     return result;
   }
 
-  QNetworkAccessManager manager;
-  QNetworkRequest request(url);
-  request.setTransferTimeout(kStallTimeoutMs);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* reply = manager.get(request);
-  QEventLoop loop;
-  QTimer connect_timer;
-  connect_timer.setSingleShot(true);
-  bool timed_out = false;
-  QObject::connect(&connect_timer, &QTimer::timeout, reply, [&] {
-    timed_out = true;
-    reply->abort();
-  });
-  QObject::connect(reply, &QNetworkReply::requestSent, &connect_timer, &QTimer::stop);
-
-  QCryptographicHash digest(QCryptographicHash::Sha256);
-  std::uint64_t received = 0;
-  bool write_failed = false;
-  bool too_long = false;
-  // A server that announces more than the limit is not listened to any further.
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (limited && length.isValid() && length.toULongLong() > limit) {
-      too_long = true;
-      reply->abort();
-    }
-  });
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-    if (too_long) {
-      return;
-    }
-    const QByteArray chunk = reply->readAll();
-    received += static_cast<std::uint64_t>(chunk.size());
-    if (limited && received > limit) {
-      too_long = true;
-      reply->abort();
-      return;
-    }
-    digest.addData(chunk);
-    if (file.write(chunk) != chunk.size()) {
-      write_failed = true;
-      reply->abort();
-    }
-  });
-  if (progress) {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 bytes, qint64 total) {
+  const std::optional<TExpectedFile>& expected = options.Expected;
+  TTransferProgress progress;
+  if (options.Progress) {
+    progress = [&](std::int64_t bytes, std::int64_t total) {
       if (total <= 0 && expected) {
-        total = static_cast<qint64>(expected->Size);
+        total = static_cast<std::int64_t>(expected->Size);
       }
-      progress(ProgressText(bytes, std::max<qint64>(total, 0)));
-    });
+      options.Progress(ProgressText(bytes, std::max<std::int64_t>(total, 0)));
+    };
   }
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  connect_timer.start(kConnectTimeoutMs);
-  loop.exec();
-  connect_timer.stop();
-  if (progress) {
-    progress(QString());
+  const TTransferResult transfer = Transfer(url, file, options.Timeouts, progress);
+  if (options.Progress) {
+    options.Progress(QString());
   }
-
-  if (reply->bytesAvailable() > 0 && !too_long && !write_failed) {
-    const QByteArray rest = reply->readAll();
-    received += static_cast<std::uint64_t>(rest.size());
-    too_long = limited && received > limit;
-    digest.addData(rest);
-    write_failed = !too_long && file.write(rest) != rest.size();
-  }
-  const QNetworkReply::NetworkError error = reply->error();
-  const QString error_text = reply->errorString();
-
-  if (timed_out) {
-    result.Error = QStringLiteral("Connection to %1 timed out").arg(url.host());
-  } else if (write_failed) {
-    result.Error = file.errorString();
-  } else if (error != QNetworkReply::NoError && !too_long) {
-    result.Error = error_text;
-  }
-  if (too_long && options.MaxSize > 0 && limit == options.MaxSize) {
-    result.Error = QStringLiteral("%1 is larger than %2 bytes").arg(url.toString()).arg(options.MaxSize);
-  }
-  if (!result.Error.isEmpty() || too_long) {
-    file.cancelWriting();
+  result.Error = TransferError(transfer, url, file, options, options.Timeouts);
+  if (transfer.End != TTransferEnd::kDone || (expected && !file.Is(expected->Size, expected->Sha256Hex))) {
+    file.Cancel();
     return result;
   }
-  if (expected && (received != expected->Size || digest.result().toHex() != expected->Sha256Hex)) {
-    file.cancelWriting();
-    return result;
+  if (file.Commit(&result.Error)) {
+    result.FileName = target;
   }
-  if (!file.commit()) {
-    result.Error = file.errorString();
-    return result;
-  }
-  result.FileName = target;
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "update/http_transfer.h"
+
 namespace velmora::update {
 
 // What a downloaded file must be before anyone may use it.
@@ -22,9 +24,6 @@ struct TDownloadResult {
 // The progress window's info text: "120 / 2048 KB" while receiving, empty once the transfer has ended.
 using TProgressText = std::function<void(const QString&)>;
 
-// The connection attempt gives up after this long.
-inline constexpr int kConnectTimeoutMs = 1000;
-
 struct TDownloadOptions {
   // What the file must be; nothing when any content will do.
   std::optional<TExpectedFile> Expected;
@@ -32,7 +31,12 @@ struct TDownloadOptions {
   // rest; 0 means no limit beyond the expected size.
   std::uint64_t MaxSize = 0;
   TProgressText Progress;
+  TTransferTimeouts Timeouts;
 };
+
+// The most bytes the file may have under `options`: the smaller of the size cap and the expected size;
+// none when neither is given.
+std::optional<std::uint64_t> ByteLimit(const TDownloadOptions& options);
 
 // Fetches remote_path + remote_file_name with an HTTP GET into local_path/local_file_name, replacing the
 // file there, and blocks until the transfer ends (it runs its own event loop, so it works on any thread

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 #include "update/remote_file_download.h"
 #include "update/version_history.h"
 #include "update/web_update_settings.h"
@@ -19,6 +19,10 @@ inline const QString kLocalInstallerFileName = QStringLiteral("VelmoraLast.exe")
 // The detached signature of the history, beside it.
 inline const QString kSignatureFileName = QStringLiteral("VelmoraVersion.xml.sig");
 // A history is a few kilobytes; anything near this is not one, and is not read to its end.
+// What the About box and the command line say in a build without a release key: no version history can
+// be trusted, so no update is ever offered.
+inline const QString kCannotVerifyUpdates =
+    QStringLiteral("This build cannot verify updates: it has no release key, so it never offers one.");
 inline constexpr std::uint64_t kMaxHistorySize = 1024 * 1024;
 inline constexpr std::uint64_t kMaxSignatureSize = 4096;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 namespace velmora::update {
 namespace {

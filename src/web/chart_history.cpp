@@ -1,20 +1,13 @@
 #include "web/chart_history.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
+
+#include "text/number_text.h"
 
 namespace velmora::web {
 namespace {
 
-std::string Number(double value, int decimals) {
-  if (!std::isfinite(value)) {
-    return "null";
-  }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, result.ptr);
-}
+using text::JsonFixed;
 
 double MeanTread(double outer, double middle, double inner) {
   return (outer + middle + inner) / 3.0;
@@ -45,11 +38,11 @@ void ChartHistory::Add(double time_s, const TGameData& record, ViewState& state)
       MeanTread(record.PneuArriereDroitTempExterieure, record.PneuArriereDroitTempMilieu,
                 record.PneuArriereDroitTempInterieure),
   };
-  std::string point = "[" + Number(time_s, 1);
+  std::string point = "[" + JsonFixed(time_s, 1);
   for (const double tyre : tyres) {
-    point += "," + Number(tyre, 1);
+    point += "," + JsonFixed(tyre, 1);
   }
-  point += "," + Number(record.Eau, 1) + "," + Number(record.Huille, 1) + "]";
+  point += "," + JsonFixed(record.Eau, 1) + "," + JsonFixed(record.Huille, 1) + "]";
   state["h" + std::to_string(points_ % kSlots)] = std::move(point);
   ++points_;
   // On a fixed beat, so that late polls do not stretch the period.

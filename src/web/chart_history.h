@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "net/game_data.h"
+#include "record/game_data.h"
 #include "web/view_state.h"
 
 namespace velmora::web {

@@ -1,15 +1,47 @@
 #include "web/server_feed.h"
 
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "net/protocol.h"
 #include "platform/application_version.h"
+#include "web/viewer_server.h"
 
 namespace velmora::web {
 
-ServerFeed::ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval)
-    : host_(std::move(host)), port_(port), interval_(interval) {}
+ServerFeed::ServerFeed(std::string host, std::uint16_t port, std::chrono::milliseconds interval,
+                       const platform::SteadyClock& clock, StatusChange on_status)
+    : host_(std::move(host)),
+      port_(port),
+      interval_(interval),
+      clock_(clock),
+      on_status_(std::move(on_status)),
+      builder_(1.0, clock) {}
+
+ServerFeed::~ServerFeed() {
+  Stop();
+}
+
+void ServerFeed::Serve(ViewerServer& viewers) {
+  serving_ = std::jthread([this, &viewers](std::stop_token stop) {
+    std::optional<FeedStatus> last;
+    Run(stop, [&](const TGameData* record, FeedStatus status) {
+      if (status != last && on_status_) {
+        on_status_(status);
+      }
+      last = status;
+      viewers.Publish(record != nullptr ? builder_.Apply(*record) : builder_.SetStatus(status));
+    });
+  });
+}
+
+void ServerFeed::Stop() {
+  if (serving_.joinable()) {
+    serving_.request_stop();
+    serving_.join();
+  }
+}
 
 Handshake ServerFeed::Connect() {
   connected_ = false;
@@ -51,23 +83,17 @@ bool ServerFeed::Poll(const Receive& receive) {
   return true;
 }
 
-bool ServerFeed::Wait(std::stop_token& stop, std::chrono::steady_clock::time_point until) {
-  std::unique_lock lock(mutex_);
-  wake_.wait_until(lock, stop, until, [] { return false; });
-  return !stop.stop_requested();
-}
-
 void ServerFeed::Run(std::stop_token stop, const Receive& receive) {
   // A stop must not wait for a reply the server may never send.
   std::stop_callback interrupt(stop, [this] { client_.Interrupt(); });
-  auto next = std::chrono::steady_clock::now();
+  auto next = clock_.Now();
   while (!stop.stop_requested()) {
     if (!connected_ && Connect() != Handshake::kOk) {
       receive(nullptr, FeedStatus::kLost);
-      if (!Wait(stop, std::chrono::steady_clock::now() + kRetryDelay)) {
+      if (!clock_.SleepUntil(stop, clock_.Now() + kRetryDelay)) {
         break;
       }
-      next = std::chrono::steady_clock::now();
+      next = clock_.Now();
       continue;
     }
     if (!Poll(receive)) {
@@ -81,11 +107,11 @@ void ServerFeed::Run(std::stop_token stop, const Receive& receive) {
     }
     // A fixed beat, not a fixed pause: a slow reply does not stretch the interval after it.
     next += interval_;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.Now();
     if (next < now) {
       next = now;
     }
-    if (!Wait(stop, next)) {
+    if (!clock_.SleepUntil(stop, next)) {
       break;
     }
   }

@@ -1,7 +1,5 @@
 #include "web/state_message.h"
 
-#include "platform/utf8_text.h"
-
 namespace velmora::web {
 namespace {
 
@@ -17,28 +15,6 @@ void AppendPair(std::string& json, bool& first, const std::string& key, const st
 }
 
 }  // namespace
-
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  while (!text.empty()) {
-    const std::size_t length = platform::Utf8SequenceLength(text);
-    if (length == 0) {
-      json += "\\uFFFD";
-      text.remove_prefix(1);
-      continue;
-    }
-    const char c = text.front();
-    if (c == '"' || c == '\\') {
-      json += '\\';
-    }
-    if (length > 1 || static_cast<unsigned char>(c) >= 0x20) {
-      json.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
-  json += '"';
-  return json;
-}
 
 std::string FullMessage(const ViewState& state) {
   std::string json = "{\"full\":1,\"v\":{";

@@ -1,14 +1,15 @@
 #include "web/view_state.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "race/session.h"
+#include "text/color_text.h"
+#include "text/json_string.h"
+#include "text/number_text.h"
 #include "values/display_targets.h"
-#include "web/state_message.h"
 #include "web/chart_history.h"
 
 namespace velmora::web {
@@ -42,10 +43,10 @@ class CapturedPosition final : public PositionTarget {
   int position_ = -1;
 };
 
+using text::JsonString;
+
 std::string ColorText(Rgb color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x%02x%02x", color.red, color.green, color.blue);
-  return text;
+  return text::HexColor(color.red, color.green, color.blue);
 }
 
 // A number with a fixed count of decimals; JSON's null for what is not a number or lies beyond `limit`
@@ -54,15 +55,7 @@ std::string Fixed(double value, int decimals, double limit) {
   if (!std::isfinite(value) || std::fabs(value) > limit) {
     return "null";
   }
-  if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) {
-    value = 0.0;  // a tiny negative would otherwise show as "-0.0"
-  }
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc{}) {
-    return "null";
-  }
-  return std::string(text, result.ptr);
+  return text::JsonFixed(value, decimals);
 }
 
 std::string Whole(long long value) {
@@ -151,7 +144,8 @@ std::string_view StatusText(FeedStatus status) {
 
 }  // namespace
 
-ViewBuilder::ViewBuilder(double chart_period_s) : charts_(std::make_unique<ChartHistory>(chart_period_s)) {
+ViewBuilder::ViewBuilder(double chart_period_s, const platform::SteadyClock& clock)
+    : charts_(std::make_unique<ChartHistory>(chart_period_s)), clock_(clock), start_(clock.Now()) {
   state_["st"] = StatusText(FeedStatus::kLost);
 }
 
@@ -163,7 +157,7 @@ const ViewState& ViewBuilder::SetStatus(FeedStatus status) {
 }
 
 const ViewState& ViewBuilder::Apply(const TGameData& record) {
-  return ApplyAt(record, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+  return ApplyAt(record, std::chrono::duration<double>(clock_.Now() - start_).count());
 }
 
 const ViewState& ViewBuilder::ApplyAt(const TGameData& record, double time_s) {

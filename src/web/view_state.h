@@ -7,7 +7,8 @@
 #include <set>
 #include <string>
 
-#include "net/game_data.h"
+#include "platform/steady_clock.h"
+#include "record/game_data.h"
 #include "values/engine_values.h"
 #include "values/tyre_values.h"
 
@@ -36,13 +37,14 @@ class ViewBuilder final {
   // A lap count above this is taken for a broken record: it shows as none and leaves the rows alone.
   static constexpr int kMaxLapNumber = 9999;
 
-  // The charts' history takes a point every `chart_period_s` (see ChartHistory).
-  explicit ViewBuilder(double chart_period_s = 1.0);
+  // The charts' history takes a point every `chart_period_s` (see ChartHistory) of `clock`'s time.
+  explicit ViewBuilder(double chart_period_s = 1.0,
+                       const platform::SteadyClock& clock = platform::SystemSteadyClock());
   ~ViewBuilder();
   ViewBuilder(const ViewBuilder&) = delete;
   ViewBuilder& operator=(const ViewBuilder&) = delete;
 
-  // Applies one record and returns the whole state after it.
+  // Applies one record, taken now, and returns the whole state after it.
   const ViewState& Apply(const TGameData& record);
   // The same for a record of `time_s` on a time line of its own (a recorded session's).
   const ViewState& ApplyAt(const TGameData& record, double time_s);
@@ -75,7 +77,8 @@ class ViewBuilder final {
   // The laps that have a row or a fuel figure in the state.
   std::set<int> rows_;
   std::unique_ptr<ChartHistory> charts_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  const platform::SteadyClock& clock_;
+  platform::SteadyClock::time_point start_;
 };
 
 }  // namespace velmora::web

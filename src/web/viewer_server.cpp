@@ -16,6 +16,7 @@
 #include "web/page.h"
 #include "web/request_origin.h"
 #include "web/state_message.h"
+#include "web/token_throttle.h"
 #include "web/url_query.h"
 
 namespace velmora::web {
@@ -25,7 +26,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using Clock = platform::SteadyClock;
 using Message = std::shared_ptr<const std::string>;
 
 // A viewer's page reads a few hundred bytes a second and the whole state is a few KiB: a small kernel
@@ -38,11 +39,6 @@ constexpr std::chrono::seconds kRequestTimeout{30};
 // A failed accept (out of descriptors, say) leaves the connection queued, so that accepting again at once
 // fails again at once: the relay waits this long instead of spinning.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
-// Wrong tokens an address may send freely; after them its requests are judged one a second, and it is
-// forgiven once it has sent none for a minute.
-constexpr int kFreeWrongTokens = 5;
-constexpr std::chrono::seconds kTokenTurn{1};
-constexpr std::chrono::seconds kForgetWrongTokens{60};
 constexpr std::string_view kPlainText = "text/plain; charset=utf-8";
 
 asio::ip::address PeerAddress(const tcp::socket& socket) {
@@ -73,19 +69,18 @@ class Viewer;
 class HttpSession;
 
 struct ViewerServer::Hub : std::enable_shared_from_this<ViewerServer::Hub> {
-  Hub(asio::io_context& context, ViewerServerOptions server_options)
+  Hub(asio::io_context& context, ViewerServerOptions server_options, const Clock& steady_clock)
       : io(context),
         options(std::move(server_options)),
+        clock(steady_clock),
         acceptor(context),
         accept_timer(context),
-        stall_timer(context) {}
+        stall_timer(context),
+        wrong_tokens(steady_clock) {}
 
   void Accept();
   void Admit(tcp::socket socket);
   void CheckStalls();
-  // When a request from `address` that carries a token may be judged; now unless it sent many wrong ones.
-  Clock::time_point TokenTurn(const asio::ip::address& address);
-  void WrongToken(const asio::ip::address& address);
   void Publish(ViewState next);
   void PublishPending();
   void Close();
@@ -98,6 +93,7 @@ struct ViewerServer::Hub : std::enable_shared_from_this<ViewerServer::Hub> {
 
   asio::io_context& io;
   ViewerServerOptions options;
+  const Clock& clock;
   tcp::acceptor acceptor;
   asio::steady_timer accept_timer;
   asio::steady_timer stall_timer;
@@ -109,12 +105,7 @@ struct ViewerServer::Hub : std::enable_shared_from_this<ViewerServer::Hub> {
   // Streams from their upgrade on, joined or not.
   std::size_t streams = 0;
   std::map<asio::ip::address, std::size_t> per_address;
-  struct WrongTokens {
-    int count = 0;
-    Clock::time_point last;
-    Clock::time_point next_turn;
-  };
-  std::map<asio::ip::address, WrongTokens> wrong_tokens;
+  TokenThrottle wrong_tokens;
   bool accept_failing = false;
   bool closed = false;
   // The latest state published and not yet taken by the io thread: one copy however far it falls
@@ -219,7 +210,7 @@ class Viewer final : public std::enable_shared_from_this<Viewer> {
  private:
   void Write() {
     writing_ = true;
-    write_started_ = Clock::now();
+    write_started_ = hub_->clock.Now();
     Message message = queue_.front();
     queue_.pop_front();
     ws_.async_write(asio::buffer(*message),
@@ -327,14 +318,14 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
       Serve(std::move(request));
       return;
     }
-    const auto turn = hub_->TokenTurn(slot_->Address());
-    if (turn <= Clock::now()) {
+    const auto wait = hub_->wrong_tokens.Turn(slot_->Address()) - hub_->clock.Now();
+    if (wait <= Clock::duration::zero()) {
       Judge(std::move(request));
       return;
     }
     // An address that keeps guessing waits its turn, holding its connection and so its share of them.
     auto waiting = std::make_shared<http::request<http::string_body>>(std::move(request));
-    turn_timer_.expires_at(turn);
+    turn_timer_.expires_after(wait);
     turn_timer_.async_wait([self = shared_from_this(), waiting](const boost::system::error_code& failed) {
       if (!failed && !self->hub_->closed) {
         self->Judge(std::move(*waiting));
@@ -347,7 +338,7 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
     const auto question = target.find('?');
     const std::string_view query = question == std::string_view::npos ? "" : target.substr(question + 1);
     if (!SameToken(QueryValue(query, "token"), hub_->options.token)) {
-      hub_->WrongToken(slot_->Address());
+      hub_->wrong_tokens.Wrong(slot_->Address());
       Respond(request, http::status::forbidden, kPlainText, "Forbidden\n");
       return;
     }
@@ -468,30 +459,13 @@ void Hub::Admit(tcp::socket socket) {
   std::make_shared<HttpSession>(shared_from_this(), std::move(socket), std::move(slot))->Start();
 }
 
-Clock::time_point Hub::TokenTurn(const asio::ip::address& address) {
-  const auto entry = wrong_tokens.find(address);
-  const auto now = Clock::now();
-  if (entry == wrong_tokens.end() || entry->second.count < kFreeWrongTokens) {
-    return now;
-  }
-  const Clock::time_point turn = std::max(now, entry->second.next_turn);
-  entry->second.next_turn = turn + kTokenTurn;
-  return turn;
-}
-
-void Hub::WrongToken(const asio::ip::address& address) {
-  WrongTokens& wrong = wrong_tokens[address];
-  ++wrong.count;
-  wrong.last = Clock::now();
-}
-
 void Hub::CheckStalls() {
   stall_timer.expires_after(std::chrono::seconds(1));
   stall_timer.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
     if (error || self->closed) {
       return;
     }
-    const auto now = Clock::now();
+    const auto now = self->clock.Now();
     std::vector<std::shared_ptr<Viewer>> stalled;
     for (Viewer* viewer : self->viewers) {
       if (viewer->Stalled(now)) {
@@ -501,8 +475,7 @@ void Hub::CheckStalls() {
     for (const auto& viewer : stalled) {
       viewer->Drop("not reading");
     }
-    std::erase_if(self->wrong_tokens,
-                  [now](const auto& entry) { return now - entry.second.last > kForgetWrongTokens; });
+    self->wrong_tokens.Forget();
     self->CheckStalls();
   });
 }
@@ -558,8 +531,9 @@ void Hub::Close() {
   }
 }
 
-ViewerServer::ViewerServer(asio::io_context& io, ViewerServerOptions options)
-    : hub_(std::make_shared<Hub>(io, std::move(options))) {
+ViewerServer::ViewerServer(asio::io_context& io, ViewerServerOptions options,
+                           const platform::SteadyClock& clock)
+    : hub_(std::make_shared<Hub>(io, std::move(options), clock)) {
   try {
     hub_->bound = asio::ip::make_address(hub_->options.bind_address);
     const tcp::endpoint endpoint(hub_->bound, hub_->options.port);

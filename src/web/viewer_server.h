@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/asio.h"
+#include "platform/steady_clock.h"
 #include "web/view_state.h"
 
 namespace velmora::web {
@@ -41,8 +42,10 @@ struct ViewerServerOptions {
 // io_context it is given, which one thread runs; Publish may be called from any thread.
 class ViewerServer final {
  public:
-  // Listens at once; throws std::system_error when the address or the port cannot be taken.
-  ViewerServer(asio::io_context& io, ViewerServerOptions options);
+  // Listens at once; throws std::system_error when the address or the port cannot be taken. `clock` times
+  // stalled viewers and the turns of an address that guesses the token.
+  ViewerServer(asio::io_context& io, ViewerServerOptions options,
+               const platform::SteadyClock& clock = platform::SystemSteadyClock());
   ~ViewerServer();
   ViewerServer(const ViewerServer&) = delete;
   ViewerServer& operator=(const ViewerServer&) = delete;

@@ -72,6 +72,34 @@ TEST_F(MainWindowTest, ShowsTheSimulatorLiveAndLetsGoWhenItCloses) {
   EXPECT_EQ(status_picture->Picture(), 1);
 }
 
+// Hovering over the status tells when the attached version's table only estimates some addresses.
+TEST_F(MainWindowTest, TheStatusSaysWhenSomeValuesAreEstimatedForTheVersion) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* title;
+    const char* note;
+  } cases[] = {
+      {{}, "Race 07", ""},
+      {{"--title", "STCC - The Game", "--class", "CUBEApp", "--version", "1, 2, 0, 8"},
+       "STCC - The Game",
+       "some values estimated for this version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::unique_ptr<TForm1> window = Open();
+    auto* status = Find<QLabel>(*window, "lbl_application");
+    {
+      test::RunningSim sim(c.arguments);
+      ASSERT_TRUE(Within8s([&] { return status->text() == c.title; })) << status->text().toStdString();
+      EXPECT_EQ(status->toolTip().toStdString(), c.note);
+      EXPECT_EQ(Find<QWidget>(*window, "img_application")->toolTip().toStdString(), c.note);
+    }
+    // Gone with the simulator.
+    ASSERT_TRUE(Within8s([&] { return status->text() == "Unknown Game"; }));
+    EXPECT_EQ(status->toolTip(), QString());
+  }
+}
+
 TEST_F(MainWindowTest, EveryBoundWidgetStartsRightAndFollowsItsOwnValue) {
   test::RunningSim sim;
   for (const char* command :

@@ -8,8 +8,11 @@
 
 int main(int argc, char** argv) {
 #ifndef _WIN32
-  // On Windows the windows are real ones on Wine's desktop, in the test prefix's own user folders.
+  // On Windows the windows are real ones on Wine's desktop, in the test prefix's own user folders. Tests
+  // of activation and focus need a window manager's real windows and choose the platform themselves.
+#ifndef VELMORA_TEST_ON_DESKTOP
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
   qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());

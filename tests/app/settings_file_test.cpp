@@ -1,6 +1,6 @@
 // The settings file with real files: names, marks, other processes' saves, corrupt files, failed saves,
 // and a saving process killed at random moments.
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

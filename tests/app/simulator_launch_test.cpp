@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,39 @@ TEST_F(SimulatorLaunchTest, TheDashboardStartsTheSimulatorAsItsChildShowsItAndSa
       << status->text().toStdString();
   EXPECT_EQ(status_picture->Picture(), kRedSign);
   EXPECT_TRUE(window->isVisible());
+}
+
+// The program itself, started with "-- COMMAND": the command runs as its child with the environment the
+// racer gave Velmora (not what Velmora set for its own drawing), and its end is told.
+TEST_F(SimulatorLaunchTest, TheProgramStartsTheCommandWithItsOwnEnvironmentAndTellsItsEnd) {
+  QTemporaryDir folder;
+  const QString environment = folder.filePath(QStringLiteral("environment"));
+  QProcessEnvironment racers = QProcessEnvironment::systemEnvironment();
+  racers.remove(QStringLiteral("QT_XCB_NO_MITSHM"));
+  racers.insert(QStringLiteral("VELMORA_LAUNCH_MARK"), QStringLiteral("racer"));
+  QProcess dashboard;
+  dashboard.setProcessEnvironment(racers);
+  dashboard.start(QStringLiteral(VELMORA_PROGRAM_PATH),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--no-splash"),
+                   QStringLiteral("--settings"), folder.filePath(QStringLiteral("Velmora.xml")),
+                   QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                   QStringLiteral("env > '%1'; exit 3").arg(environment)});
+  ASSERT_TRUE(dashboard.waitForStarted(10000));
+  QByteArray said;
+  const bool told = test::Within(20000, [&] {
+    said += dashboard.readAllStandardError();
+    return said.contains("velmora: /bin/sh ended with exit status 3\n");
+  });
+  // Its end told, the dashboard runs on: it is closed as a termination signal closes it.
+  EXPECT_EQ(dashboard.state(), QProcess::Running);
+  dashboard.terminate();
+  ASSERT_TRUE(dashboard.waitForFinished(20000));
+  EXPECT_TRUE(told) << said.toStdString();
+  QFile written(environment);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray got = written.readAll();
+  EXPECT_TRUE(got.startsWith("VELMORA_LAUNCH_MARK=racer\n") || got.contains("\nVELMORA_LAUNCH_MARK=racer\n"));
+  EXPECT_FALSE(got.contains("QT_XCB_NO_MITSHM")) << got.toStdString();
 }
 
 TEST_F(SimulatorLaunchTest, ACommandThatCannotBeStartedSaysWhy) {

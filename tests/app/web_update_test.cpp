@@ -22,10 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
 #include "app/upgrade_dialog.h"
 #include "modal_answers.h"
-#include "update/remote_file_download.h"
+#include "settings/settings_file.h"
+#include "update/http_transfer.h"
 #include "update_site.h"
 
 namespace velmora::app {
@@ -251,7 +251,7 @@ TEST_F(WebUpdateTest, AnUnreachableServerEndsTheCheckQuicklyAndQuietly) {
     QElapsedTimer clock;
     clock.start();
     update_.RunCheck();
-    EXPECT_LT(clock.elapsed(), update::kConnectTimeoutMs + 1500) << c.what;
+    EXPECT_LT(clock.elapsed(), update::TTransferTimeouts{}.ConnectMs + 1500) << c.what;
     QApplication::processEvents();
     EXPECT_TRUE(none.Seen().isEmpty()) << c.what;
   }

@@ -263,7 +263,7 @@ TEST_F(WindowLayoutTest, EachScanItemSetsTheDataInterval) {
   }
 }
 
-TEST_F(WindowLayoutTest, UnitSwitchesTheShownUnitsOfALiveValueAndInitBringsBackUnknownGame) {
+TEST_F(WindowLayoutTest, UnitSwitchesTheShownUnitsOfALiveValueAndClosingTheAboutBoxKeepsTheStatus) {
   velmora::test::RunningSim sim;
   for (const char* command : {"pause", "set FInCokpit 1", "set FEau 373.5"}) {
     ASSERT_EQ(sim.Ask(command), "ok") << command;
@@ -279,13 +279,14 @@ TEST_F(WindowLayoutTest, UnitSwitchesTheShownUnitsOfALiveValueAndInitBringsBackU
   window->Menu().Mtrique1->trigger();
   EXPECT_TRUE(Within(3000, [&] { return water->Text() == "100"; })) << water->Text().toStdString();
 
-  // Closing the About box makes the window active again: Init shows "Unknown Game" until the next
-  // detection tick finds the simulator again.
+  // Closing the About box makes the window active again: Init applies the marks again, and the next
+  // detection tick finds the same simulator still attached. The status never blinks to "Unknown Game".
   window->Menu().About1->trigger();
   ASSERT_TRUE(Within(2000, [&] { return window->AboutBox().isVisible(); }));
   window->AboutBox().accept();
-  ASSERT_TRUE(Within(2000, [&] { return status->text() == "Unknown Game"; }));
-  EXPECT_TRUE(Within(3000, [&] { return status->text() == "Race 07"; }));
+  const bool blinked = Within(2500, [&] { return status->text() != "Race 07"; });
+  EXPECT_FALSE(blinked) << status->text().toStdString();
+  EXPECT_EQ(water->Text(), "100");
 }
 
 TEST_F(WindowLayoutTest, TheSplashShowsOverTheWindowAndClosesItself) {
@@ -318,6 +319,10 @@ TEST_F(WindowLayoutTest, TheAboutBoxShowsTheVersionAndOpensItsSixLinks) {
   EXPECT_EQ(about.windowTitle(), "About");
   EXPECT_EQ(about.size(), QSize(800, 600));
   EXPECT_EQ(about.Label2->text().toStdString(), platform::ApplicationVersion());
+  // The tests' build has no release key built in, and none is set for them.
+  EXPECT_TRUE(about.UpdateVerification->isVisible());
+  EXPECT_EQ(about.UpdateVerification->text(),
+            "This build cannot verify updates: it has no release key, so it never offers one.");
 
   OpenedLinks links;
   for (const char* scheme : {"mailto", "https"}) {

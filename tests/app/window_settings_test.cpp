@@ -11,12 +11,12 @@
 #include <signal.h>
 
 #include "app/main_menu.h"
-#include "app/settings_file.h"
 #include "app/web_update.h"
 #include "child_process.h"
 #include "game/game.h"
 #include "platform/application_version.h"
 #include "run_program.h"
+#include "settings/settings_file.h"
 #include "update_site.h"
 #include "window_fixture.h"
 

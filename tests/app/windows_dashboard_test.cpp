@@ -19,12 +19,12 @@
 #include "app/display_widgets.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/settings_file.h"
 #include "app/web_update.h"
 #include "four_laps.h"
 #include "modal_answers.h"
 #include "platform/window_finder.h"
 #include "running_sim.h"
+#include "settings/settings_file.h"
 #include "window_fixture.h"
 
 namespace velmora::app {

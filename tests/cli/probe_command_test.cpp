@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli_test_support.h"
+#include "game/address_tables.h"
 #include "platform/pe_image_writer.h"
 #include "x11_test_window.h"
 
@@ -79,6 +80,31 @@ TEST_F(ProbeCommandTest, AnUnsupportedVersionIsReportedAsSuch) {
   ASSERT_EQ(run.status, 0) << run.err;
   test::ExpectProbeOfUnsupported(run.out);
   EXPECT_TRUE(HasLine(run.out, "    \"air_c\": null,")) << run.out;
+}
+
+// The members whose addresses a version's table only estimates are named, so that a racer who sees a
+// wrong value knows which to doubt; table H knows every address.
+TEST_F(ProbeCommandTest, NamesTheMembersWhoseAddressesAreEstimated) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* version;
+  } cases[] = {{{}, "1, 2, 1, 9"}, {test::StccSimArguments(), "1, 2, 0, 8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    test::RunningSim sim(c.arguments);
+    const test::Outcome run = RunCli({"probe", "--timeout", "5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto begin = run.out.find("\n  \"estimated\": [");
+    ASSERT_NE(begin, std::string::npos) << run.out;
+    const std::string listed = run.out.substr(begin, run.out.find(']', begin) - begin);
+    std::string expected;
+    for (const Member member : EstimatedMembers(*FindAddressTableForVersion(c.version))) {
+      expected +=
+          std::string(expected.empty() ? "\n" : ",\n") + "    \"" + std::string(MemberName(member)) + "\"";
+    }
+    EXPECT_EQ(listed, "\n  \"estimated\": [" + expected + (expected.empty() ? "" : "\n  ")) << run.out;
+    EXPECT_EQ(expected.empty(), std::string(c.version) == "1, 2, 1, 9");
+  }
 }
 
 TEST_F(ProbeCommandTest, NoSimulatorWithinTheTimeout) {

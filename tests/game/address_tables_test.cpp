@@ -630,5 +630,21 @@ TEST(AddressTablesTest, NoTwoDataOfATableOverlap) {
   }
 }
 
+// Only table H is known whole; every other table carries some of H's distances over, and those are what
+// the dashboard marks as estimates.
+TEST(AddressTablesTest, EstimatedMembersAreTheCarriedOverOnes) {
+  for (const AddressTable* table : AddressTables()) {
+    SCOPED_TRACE(table->name);
+    const std::vector<Member> estimated = EstimatedMembers(*table);
+    EXPECT_EQ(estimated.empty(), table->name == 'H');
+    for (const Member member : estimated) {
+      EXPECT_EQ(table->Find(member)->WeakestOrigin(), Origin::Extrapolated) << MemberName(member);
+    }
+  }
+  const std::vector<Member> e = EstimatedMembers(*AddressTableNamed('E'));
+  EXPECT_NE(std::ranges::find(e, Member::FEau), e.end());
+  EXPECT_EQ(std::ranges::find(e, Member::FInCokpit), e.end());  // the anchor itself is known
+}
+
 }  // namespace
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "fake_window_finder.h"
 #include "game/game.h"
 #include "game/game_link.h"
+#include "game/select_address_table.h"
 #include "manual_clock.h"
 #include "memory_fixture.h"
 #include "recording_targets.h"
@@ -116,6 +117,68 @@ TEST_F(DetectionAttemptTest, AWindowThatNamesNoProcessIsNotOpened) {
   EXPECT_TRUE(timer_.Enabled());
   EXPECT_EQ(status_text_.Text(), std::string(kTitle) + ": cannot tell which process it is");
   EXPECT_TRUE(link_.LastOpenFailure.has_value());
+}
+
+// A supported simulator, then one whose version no table accepts: what table H switched on is not read
+// from the new executable.
+TEST_F(DetectionAttemptTest, AnUnsupportedVersionAfterASupportedOneReadsNothing) {
+  ASSERT_TRUE(SelectAddressTable("Race 07", "1, 2, 1, 9", game_));
+  test::MemoryFixture process(kBase, 4096);
+  windows_.Open(kClass, kTitle, process.Pid());
+  link_.TimerProgramTimer();
+  ASSERT_NE(game_.FProgramHandleProcess, nullptr);
+  EXPECT_FALSE(link_.ProgramSupported);
+  EXPECT_FALSE(game_.FInCokpit.FActive);
+  EXPECT_FALSE(game_.FEau.FActive);
+  EXPECT_FALSE(game_.FPneuAvantGauche.FTempExterieure.FActive);
+  EXPECT_FALSE(game_.FTemps.FActive);
+  EXPECT_FALSE(game_.FSession.FTypeSession.FActive);
+  link_.StopScanThread();
+}
+
+// Activation runs detection again while the simulator is attached. The same window and process, still
+// readable, keep the race built so far; another process starts afresh.
+TEST_F(DetectionAttemptTest, FindingTheAttachedProcessAgainKeepsTheRace) {
+  game_.FNetwork.SetNetworkType(TNetworkType::ntServer);  // no scan thread to pump
+  test::MemoryFixture process(kBase, 4096);
+  windows_.Open(kClass, kTitle, process.Pid());
+  link_.TimerProgramTimer();
+  ASSERT_NE(game_.FProgramHandleProcess, nullptr);
+  platform::ProcessMemory* const attached = game_.FProgramHandleProcess.get();
+  game_.FMoyenneFuel.FValue = 2.5;
+
+  timer_.SetEnabled(true);  // as activating the window does
+  link_.TimerProgramTimer();
+  EXPECT_EQ(game_.FProgramHandleProcess.get(), attached);
+  EXPECT_EQ(game_.FMoyenneFuel.FValue, 2.5);
+  EXPECT_FALSE(timer_.Enabled());
+  EXPECT_EQ(status_text_.Text(), kTitle);
+
+  test::MemoryFixture other(kBase, 4096);
+  windows_.Close(kClass, kTitle);
+  windows_.Open(kClass, kTitle, other.Pid());
+  timer_.SetEnabled(true);
+  link_.TimerProgramTimer();
+  ASSERT_NE(game_.FProgramHandleProcess, nullptr);
+  EXPECT_EQ(game_.FProgramHandleProcess->ProcessId(), other.Pid());
+  EXPECT_EQ(game_.FMoyenneFuel.FValue, 0.0);
+}
+
+// The simulator Velmora started has ended and the status said so; the racer then starts one by hand.
+// When that one goes, the status no longer speaks of the first one's end.
+TEST_F(DetectionAttemptTest, ASimulatorAttachedLaterIsNotSaidToBeTheOneThatEnded) {
+  game_.FNetwork.SetNetworkType(TNetworkType::ntServer);  // no scan thread to pump
+  link_.SetNoGameText("Simulator ended (exit status 0)");
+  link_.TimerProgramTimer();
+  EXPECT_EQ(status_text_.Text(), "Simulator ended (exit status 0)");
+
+  test::MemoryFixture by_hand(kBase, 4096);
+  windows_.Open(kClass, kTitle, by_hand.Pid());
+  link_.TimerProgramTimer();
+  ASSERT_EQ(status_text_.Text(), kTitle);
+  windows_.Close(kClass, kTitle);
+  link_.SyncGameLost();
+  EXPECT_EQ(status_text_.Text(), "Unknown Game");
 }
 
 TEST_F(DetectionAttemptTest, TheServerRoleAttachesWithoutAScanThread) {

@@ -536,7 +536,9 @@ TEST_F(CycleTest, ReducedCycleReadsOnlyTheWeather) {
 
 // A server fills its record with raw reads on its connection thread, while a scan pass that has not yet
 // seen the role change may still run a cycle on the main thread. Each must read the process itself,
-// never the other's half-built blocks (the thread sanitizer build checks that they share nothing).
+// never the other's half-built blocks (the thread sanitizer build checks that they share nothing). The
+// record fill changes what it reads just before each read, so a value taken from a cycle's blocks,
+// captured earlier, would differ from what the process holds.
 TEST_F(CycleTest, RawReadsOnAnotherThreadRunCleanlyBesideCycles) {
   test::MemoryFixture fixture(kBase, 2 * PageSize());
   Lay(fixture, kBase);
@@ -550,12 +552,16 @@ TEST_F(CycleTest, RawReadsOnAnotherThreadRunCleanlyBesideCycles) {
   std::atomic<int> fills{0};
   int wrong = 0;
   std::thread record_fill([&] {
-    while (cycling.load() || fills.load() < 20) {
-      wrong += game.ReadDoubleValue(kBase + 0x218) != 365.0;  // water
+    for (int round = 0; cycling.load() || round < 20; ++round) {
+      const double water = 300.0 + round;
+      const auto gear = static_cast<std::int16_t>(round % 7);
+      fixture.Put<double>(kBase + 0x218, water);
+      fixture.Put<std::int16_t>(kBase + 0x238, gear);
+      wrong += game.ReadDoubleValue(kBase + 0x218) != water;
       wrong += game.ReadSingleValue(kBase + 0x244) != 0.75F;  // throttle
-      wrong += game.ReadSmallIntValue(kBase + 0x238) != 4;    // gear
-      wrong += game.ReadByteValue(kBase + 0x22E) != 1;        // limiter
-      wrong += game.ReadIntegerValue(kBase + 0x26C) != 7;     // laps, and what follows them
+      wrong += game.ReadSmallIntValue(kBase + 0x238) != gear;
+      wrong += game.ReadByteValue(kBase + 0x22E) != 1;     // limiter
+      wrong += game.ReadIntegerValue(kBase + 0x26C) != 7;  // laps, and what follows them
       wrong += game.ReadStringValue(kBase + 0x300) != "Ada";
       fills.fetch_add(1);
     }
@@ -572,8 +578,12 @@ TEST_F(CycleTest, RawReadsOnAnotherThreadRunCleanlyBesideCycles) {
   }
   cycling.store(false);
   record_fill.join();
-
   EXPECT_EQ(wrong, 0);
+
+  // The cycles themselves read what the process holds too.
+  fixture.Put<double>(kBase + 0x218, 365.0);
+  fixture.Put<std::int16_t>(kBase + 0x238, 4);
+  game.ReadAndDisplay();
   EXPECT_EQ(widgets.gear.Text(), "4");
   EXPECT_EQ(widgets.panels[25].Text(), "91");
   EXPECT_EQ(widgets.gauges[4].Position(), 75);

@@ -57,9 +57,8 @@ std::vector<Held> TyreMembers(const char* tyre_name, TPneu TGame::*tyre) {
           Tyre(name("FUsure"), tyre, &TPneu::FUsure)};
 }
 
-TEST_F(SelectAddressTableTest, TableHReachesEveryMemberThroughItsOwnFields) {
-  ASSERT_TRUE(SelectAddressTable("Race 07", "1, 2, 1, 9", game_));
-
+// Every member that takes one address, read through its own fields.
+std::vector<Held> SingleAddressMembers() {
   std::vector<Held> held = {
       Plain("FInCokpit", &TGame::FInCokpit),
       Plain("FContact", &TGame::FContact),
@@ -102,6 +101,12 @@ TEST_F(SelectAddressTableTest, TableHReachesEveryMemberThroughItsOwnFields) {
     const auto members = TyreMembers(tyre_name, tyre);
     held.insert(held.end(), members.begin(), members.end());
   }
+  return held;
+}
+
+TEST_F(SelectAddressTableTest, TableHReachesEveryMemberThroughItsOwnFields) {
+  ASSERT_TRUE(SelectAddressTable("Race 07", "1, 2, 1, 9", game_));
+  const std::vector<Held> held = SingleAddressMembers();
 
   const AddressTable& h = *FindAddressTableForVersion("1, 2, 1, 9");
   for (const Held& member : held) {
@@ -142,16 +147,29 @@ TEST_F(SelectAddressTableTest, TableHReachesEveryMemberThroughItsOwnFields) {
   EXPECT_FALSE(game_.FNomVoiture.FActive);
 }
 
-TEST_F(SelectAddressTableTest, NoRuleLeavesTheGameAsItWas) {
+// An executable no table knows after one that table H knew: H's addresses mean nothing in it, so nothing
+// is read and no value of the earlier simulator stays.
+TEST_F(SelectAddressTableTest, NoRuleSwitchesEveryMemberOffAndClearsItsValue) {
   EXPECT_FALSE(SelectAddressTable("RACE On", "1, 2, 0, 8", game_));
   EXPECT_FALSE(game_.FInCokpit.FActive);
   EXPECT_EQ(game_.FInCokpit.FAddress, 0u);
 
   ASSERT_TRUE(SelectAddressTable("RACE On", "1, 2, 1, 9", game_));
   game_.FEau.FValue = 360.0;
+  game_.FTemps.FMeilleurTour = 91.5F;
+  game_.FMoyenneFuel.FValue = 2.5;
   EXPECT_FALSE(SelectAddressTable("Race 07", "1, 2, 1, 9 ", game_));
-  EXPECT_EQ(game_.FEau.FAddress, 0xD7E5A0u);
-  EXPECT_EQ(game_.FEau.FValue, 360.0);
+  for (const Held& member : SingleAddressMembers()) {
+    EXPECT_FALSE(member.active(game_)) << member.name;
+  }
+  EXPECT_FALSE(game_.FUsureMoteur.FActive);
+  EXPECT_FALSE(game_.FTemps.FActive);
+  EXPECT_FALSE(game_.FSession.FTypeSession.FActive);
+  EXPECT_FALSE(game_.FSession.FNbDeToursSession.FActive);
+  EXPECT_FALSE(game_.FMoyenneFuel.FActive);
+  EXPECT_EQ(game_.FEau.FValue, 0.0);
+  EXPECT_EQ(game_.FTemps.FMeilleurTour, 0.0F);
+  EXPECT_EQ(game_.FMoyenneFuel.FValue, 0.0);
 }
 
 TEST_F(SelectAddressTableTest, TableAAfterTableHKeepsWhatADoesNotList) {

@@ -184,7 +184,7 @@ try {
   check("alpha publishes over TLS", (await alpha.next()) === "publishing velmora/alpha");
   check("beta publishes", (await beta.next()) === "publishing velmora/beta");
 
-  // What any subscriber sees, as the README documents it.
+  // What any subscriber sees, as docs/league.md documents it.
   const live = (text) => JSON.parse(text).v?.st === "ok";
   const changedWater = (text) => JSON.parse(text).v?.wa?.startsWith("88|");
   await within(5000, () => messages(sub, "velmora/alpha/state").some(live) &&

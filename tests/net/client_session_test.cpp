@@ -207,7 +207,7 @@ class HostileServer {
   std::atomic<int> answered_{0};
 };
 
-TEST(ClientSessionHostile, WrongCountsGiveProblemeAndAShortRecordEndsTheConnection) {
+TEST(ClientSessionHostile, WrongCountsGiveProblemeAndAShortRecordDropsTheConnection) {
   const std::string short_record = "201 440\r\n" + std::string(100, '\x7f');
   HostileServer server({"201 439\r\n" + std::string(439, '\x7f'), "201 441\r\n" + std::string(441, '\x7f'),
                         "201 abc\r\n", short_record});
@@ -221,22 +221,24 @@ TEST(ClientSessionHostile, WrongCountsGiveProblemeAndAShortRecordEndsTheConnecti
   EXPECT_LT(Clock::now() - start, 4100ms);
   // The main thread keeps running its steps at once while the reception thread waits on the server.
   std::chrono::steady_clock::duration longest{};
-  const bool four = client.PumpUntil(
+  const bool dropped = client.PumpUntil(
       [&] {
         const auto lap = Clock::now();
         client.hand_over.RunPending();
         longest = std::max(longest, Clock::now() - lap);
-        return client.ui.Messages().size() >= 4;
+        return client.status.Text() == "Probleme";
       },
       8000ms);
-  EXPECT_TRUE(four);
-  const auto messages = client.ui.Messages();
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Probleme"), 3) << messages.size();
-  EXPECT_EQ(messages.back(), "Disconnected !");
-  EXPECT_FALSE(session.Polling());
+  EXPECT_TRUE(dropped);
+  // Three wrong counts said so; the short record dropped the connection, and the client is trying again
+  // (this server answers one connection only).
+  EXPECT_EQ(client.ui.Messages(), std::vector<std::string>(3, "Probleme"));
+  EXPECT_TRUE(session.Polling());
   EXPECT_LT(longest, 100ms);
   EXPECT_EQ(std::memcmp(&client.game.GameData, &before, sizeof before), 0);
   EXPECT_EQ(client.game.FEau.FValue, 0.0);
+  session.CloseWithoutAsking();
+  EXPECT_FALSE(session.Polling());
 }
 
 // A server on loopback that agrees on the version and answers every DATA with a whole record whose Eau
@@ -309,9 +311,9 @@ std::string RecordReply(double eau) {
 }
 
 // Losing step in the middle of a record must never show bytes of one record as another: the client drops
-// the connection with "Disconnected !", and connecting again (as after any lost connection) brings the
-// live values back.
-TEST(ClientSessionHostile, ARecordThatCannotBeReadWholeEndsTheConnectionAndReconnectingGoesOn) {
+// the connection, shows "Probleme" while it is gone and connects again by itself after a second, and the
+// live values come back without the racer doing anything.
+TEST(ClientSessionHostile, ARecordThatCannotBeReadWholeDropsTheConnectionAndTheClientReconnectsItself) {
   const struct {
     const char* name;
     std::string fault;
@@ -333,25 +335,87 @@ TEST(ClientSessionHostile, ARecordThatCannotBeReadWholeEndsTheConnectionAndRecon
       return eau == 0.0 || (eau >= 400.0 && eau < 1000.0 && eau == static_cast<int>(eau));
     };
     bool always_whole = true;
+    ASSERT_TRUE(client.PumpUntil(
+        [&] {
+          always_whole = always_whole && shown_whole();
+          return client.status.Text() == "Probleme";
+        },
+        6000ms));
+    const auto dropped = Clock::now();
+    const double before = client.game.GameData.Eau;
     EXPECT_TRUE(client.PumpUntil(
         [&] {
           always_whole = always_whole && shown_whole();
-          return !session.Polling();
+          return client.game.GameData.Eau > before + 2;
         },
         6000ms));
+    // Not at once: a server that has just lost step gets its moment.
+    EXPECT_GE(Clock::now() - dropped, 900ms);
     EXPECT_TRUE(always_whole);
-    EXPECT_EQ(client.ui.Messages(), std::vector<std::string>{"Disconnected !"});
-    EXPECT_EQ(client.status.Text(), "Unknown Game");
-
-    const double before = client.game.GameData.Eau;
-    ASSERT_TRUE(session.Connect("127.0.0.1", server.Port()));
-    EXPECT_TRUE(client.PumpUntil([&] {
-      always_whole = always_whole && shown_whole();
-      return client.game.GameData.Eau > before + 2;
-    }));
-    EXPECT_TRUE(always_whole);
-    EXPECT_EQ(client.ui.Messages().size(), 1U);
+    EXPECT_TRUE(session.Polling());
+    EXPECT_EQ(client.status.Text(), "Connected to server");
+    EXPECT_TRUE(client.ui.Messages().empty());
   }
+}
+
+// After the client lost step, the server only ever hangs up: the client tries again after 1 s, then 2 s
+// later, then 4 s later, and ends at once when the racer closes the connection.
+TEST(ClientSessionHostile, ReconnectingWaitsLongerAfterEachFailureAndStopsWhenClosed) {
+  // Says "201 70000" and garbage to the first DATA, then notes each later connection and hangs up.
+  struct HangingUpServer {
+    HangingUpServer() {
+      thread = std::thread([this] {
+        boost::system::error_code error;
+        asio::ip::tcp::socket first(io);
+        acceptor.accept(first, error);
+        asio::streambuf input;
+        asio::read_until(first, input, "\r\n", error);
+        asio::write(first, asio::buffer(std::string("200 OK same version\r\n")), error);
+        asio::read_until(first, input, "\r\n", error);
+        asio::write(first, asio::buffer("201 70000\r\n" + std::string(70000, '\x7f')), error);
+        while (!stop) {
+          asio::ip::tcp::socket peer(io);
+          acceptor.accept(peer, error);
+          std::lock_guard lock(mutex);
+          attempts.push_back(Clock::now());
+        }
+      });
+    }
+    ~HangingUpServer() {
+      stop = true;
+      asio::ip::tcp::socket wake(io);
+      boost::system::error_code ignored;
+      wake.connect(acceptor.local_endpoint(), ignored);
+      thread.join();
+    }
+    std::vector<Clock::time_point> Attempts() {
+      std::lock_guard lock(mutex);
+      return attempts;
+    }
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address_v4("127.0.0.1"), 0}};
+    std::mutex mutex;
+    std::vector<Clock::time_point> attempts;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+  } server;
+  ClientSide client;
+  TClientSession session(client.link, client.ui, "2.9.0.220");
+  session.SetDataInterval(10ms);
+  ASSERT_TRUE(session.Connect("127.0.0.1", server.acceptor.local_endpoint().port()));
+  ASSERT_TRUE(client.PumpUntil([&] { return client.status.Text() == "Probleme"; }, 6000ms));
+  const auto dropped = Clock::now();
+  client.PumpUntil([] { return false; }, 5000ms);
+  const auto attempts = server.Attempts();
+  ASSERT_EQ(attempts.size(), 2U);
+  EXPECT_GE(attempts[0] - dropped, 900ms);
+  EXPECT_GE(attempts[1] - attempts[0], 1900ms);
+  EXPECT_EQ(client.status.Text(), "Probleme");
+  const auto start = Clock::now();
+  session.CloseWithoutAsking();
+  EXPECT_LT(Clock::now() - start, 2500ms);
+  EXPECT_FALSE(session.Polling());
+  EXPECT_EQ(client.status.Text(), "Unknown Game");
 }
 
 // A server that floods short lines between replies: the client's input stays bounded and the connection

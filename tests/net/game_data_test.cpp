@@ -1,4 +1,4 @@
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 #include <algorithm>
 #include <array>
@@ -310,6 +310,24 @@ TEST_F(GameDataTest, ALapCompletedByARecordFillsTheRowOfTheCountHeldBeforeIt) {
   EXPECT_TRUE(views.laps.Rows().empty());
   EXPECT_EQ(game.FTourRestant.Value(), 0.0);
   EXPECT_EQ(game.FFooterInformation.GetText(5), "");
+}
+
+// A client that connects with 5 laps done, past the second intermediate of the sixth: the lap under way
+// is lap 6 from the first record, and no row appears for a lap 1 it never saw.
+TEST_F(GameDataTest, AClientJoiningARaceUnderWayFilesTheRunningLapUnderItsOwnNumber) {
+  ClientRaceViews views(game);
+  TGameData& d = game.GameData;
+  d.InCockpit = 1;
+  d.LongueurCircuit = 4000.0F;
+  d.NombreTour = 5;
+  d.Secteur = 2;
+  d.TempsDernierTourSecteur1 = 31.0F;
+  d.TempsDernierTourSecteur2 = 63.5F;
+  game.WriteAndDisplayClient();
+  EXPECT_EQ(game.FNombreTour.Value(), 5);
+  for (const TLapRow& row : views.laps.Rows()) {
+    EXPECT_EQ(row.Lap, 6);
+  }
 }
 
 // The same bytes on a metric and on an imperial client: the lap's average speed in each one's unit, the

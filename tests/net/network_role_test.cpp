@@ -34,6 +34,7 @@ class WatchedEndpoints final : public NetworkRoleSteps {
  public:
   explicit WatchedEndpoints(TNetworkEndpoints& real, TNetwork& network) : real_(real), network_(network) {}
   void StopScan() override { real_.StopScan(); }
+  void LetGameGo() override { real_.LetGameGo(); }
   void StopClient() override { real_.StopClient(); }
   void StopServer() override {
     if (real_.FTCPServer() != nullptr) {
@@ -199,6 +200,29 @@ TEST_F(NetworkRoleTest, BecomingTheServerEndsTheScanThreadBeforeServing) {
   EXPECT_EQ(refused.load(), 0);
   EXPECT_NE(game.FProgramHandleProcess, nullptr);
   Network().SetNetworkType(TNetworkType::ntStandalone);
+}
+
+// The racer leaves the stand-alone role for the client's while a simulator is attached: nothing here is
+// read any more, so its title and tick go and its process is let go.
+TEST_F(NetworkRoleTest, BecomingAClientLetsTheAttachedSimulatorGo) {
+  constexpr std::uint32_t kBase = 0x5C200000;
+  test::MemoryFixture simulator(kBase, 4096);
+  game.FInCokpit.Affectation(kBase + 0x28, true);
+  finder.Open("CUBERealtime", "Race 07", simulator.Pid());
+  link.TimerProgramTimer();
+  ASSERT_TRUE(link.ScanThreadRunning());
+  ASSERT_EQ(status.Text(), "Race 07");
+  hand_over.WaitAndRun(20);
+
+  asio::io_context io;
+  asio::ip::tcp::acceptor closed(io, {asio::ip::make_address("127.0.0.1"), 0});
+  game.FNetwork.FPort = closed.local_endpoint().port();
+  closed.close();  // nobody listens there: the client's connect is refused at once
+  Network().SetNetworkType(TNetworkType::ntClient);
+  EXPECT_FALSE(link.ScanThreadRunning());
+  EXPECT_EQ(game.FProgramHandleProcess, nullptr);
+  EXPECT_EQ(status.Text(), "Unknown Game");
+  EXPECT_FALSE(timer.Enabled());
 }
 
 }  // namespace

@@ -140,6 +140,25 @@ TEST_F(ProtocolServerTest, WithoutTheSimulatorDataGets501AndDetectionStartsAgain
   EXPECT_EQ(peer.Record().Eau, 361.5);
 }
 
+// The window stays, its process can no longer be read: detection says why, and the client's polls must
+// not put "Unknown Game" over it between two detection attempts.
+TEST_F(ProtocolServerTest, ASimulatorThatCannotBeReadKeepsItsReasonOnScreenWhileAClientPolls) {
+  Peer peer(served.Port());
+  ASSERT_TRUE(peer.connected);
+  served.Memory().Stop();
+  served.Timer().SetEnabled(true);  // detection runs, as the server role keeps it while nothing is read
+  served.Link().TimerProgramTimer();
+  const std::string reason = std::string(test::ServedGame::kTitle) + ": cannot read its memory";
+  ASSERT_EQ(served.Status().Text(), reason);
+  const int writes = served.Status().Writes();
+  for (int poll = 0; poll < 3; ++poll) {
+    EXPECT_EQ(served.Pumping([&] { return peer.Ask("DATA"); }), "501 No data");
+  }
+  EXPECT_EQ(served.Status().Text(), reason);
+  EXPECT_EQ(served.Status().Writes(), writes);
+  EXPECT_TRUE(served.Timer().Enabled());
+}
+
 TEST_F(ProtocolServerTest, TracesEveryConnectionWithCrLfEntries) {
   {
     Peer peer(served.Port());

@@ -76,6 +76,7 @@ class ServedGame {
   std::uint16_t Port() const { return server_->Port(); }
   MemoryFixture& Memory() { return memory_; }
   TGame& Game() { return game_; }
+  TGameLink& Link() { return link_; }
   FlagDetectionTimer& Timer() { return timer_; }
   RecordingLabel& Status() { return status_; }
   std::filesystem::path TraceLog() const { return folder_ / "protocole.txt"; }

@@ -126,16 +126,20 @@ TEST_F(DisplayPlayersTest, RowsFollowThePositionsAndHideTheRest) {
 }
 
 TEST_F(DisplayPlayersTest, GapsAgainstTheDrivenCarsBestLap) {
-  PutAll(
-      {{0, 1, "Own car", 90.0F}, {1, 2, "Slower", 91.5F}, {2, 3, "Faster", 89.0F}, {3, 4, "No time", -1.0F}});
+  PutAll({{0, 1, "Own car", 90.0F},
+          {1, 2, "Slower", 91.5F},
+          {2, 3, "Faster", 89.0F},
+          {3, 4, "No time", -1.0F},
+          {4, 5, "Not yet timed", 0.0F}});
   struct Case {
     float own_best;
     std::vector<std::string> gap_column;
   };
+  // 0 is "no time" as -1 is: no gap is measured from or to it.
   const Case cases[] = {
-      {90.0F, {"--:--.---", "0:01.500", "-0:01.000", ""}},
-      {-1.0F, {"", "", "", ""}},  // the driven car has no best lap yet: no gaps at all
-      {0.0F, {"1:30.000", "1:31.500", "1:29.000", ""}},
+      {90.0F, {"--:--.---", "0:01.500", "-0:01.000", "", ""}},
+      {-1.0F, {"", "", "", "", ""}},  // the driven car has no best lap yet: no gaps at all
+      {0.0F, {"", "", "", "", ""}},
   };
   bool gap_mode = false;
   for (const Case& c : cases) {
@@ -147,7 +151,7 @@ TEST_F(DisplayPlayersTest, GapsAgainstTheDrivenCarsBestLap) {
       game.RefreshDriverList();
     }
     ASSERT_EQ(view.title, "Gap");
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 5; ++row) {
       EXPECT_EQ(Cell(row, 2), c.gap_column[static_cast<std::size_t>(row)]) << c.own_best << " row " << row;
     }
   }

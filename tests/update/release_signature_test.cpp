@@ -1,5 +1,5 @@
 // Release signatures on their own: libsodium's Ed25519 behind our base64 texts.
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 
 #include <gtest/gtest.h>
 

@@ -77,6 +77,30 @@ TEST_F(UpdateCheckCommandTest, NoLocationMeansNothingOffered) {
   const Outcome run = Run(QString(), {"--download", downloads_.path().toStdString()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"offered\": null"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+// A build without a release key never trusts a history: it says so, whether or not a location is set,
+// and keeps the statuses a script knows.
+TEST_F(UpdateCheckCommandTest, ABuildWithoutAReleaseKeySaysItCannotVerifyUpdates) {
+  site_.AddRelease("99.0.0.0", TReleaseType::rtProduction, "package");
+  site_.Publish();
+  const QByteArray key = qgetenv("VELMORA_RELEASE_PUBLIC_KEY");
+  qunsetenv("VELMORA_RELEASE_PUBLIC_KEY");
+  const Outcome without_location = Run(QString(), {});
+  const Outcome with_location = Run(site_.Url(), {});
+  qputenv("VELMORA_RELEASE_PUBLIC_KEY", key);
+  const std::string said =
+      "velmora-cli update-check: This build cannot verify updates: it has no release key, so it never offers "
+      "one.\n";
+  EXPECT_EQ(without_location.status, 0);
+  EXPECT_NE(without_location.out.find("\"offered\": null"), std::string::npos) << without_location.out;
+  EXPECT_EQ(without_location.err, said);
+  EXPECT_EQ(with_location.status, 4);
+  EXPECT_EQ(with_location.out, "");
+  EXPECT_EQ(with_location.err.rfind("velmora-cli update-check: could not check for updates: ", 0), 0U)
+      << with_location.err;
+  EXPECT_TRUE(with_location.err.ends_with(said)) << with_location.err;
 }
 
 // A script must tell "nothing newer" from "could not look", and a history that cannot be trusted is one

@@ -4,14 +4,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
-#include "app/settings_file.h"
-#include "update/release_signature.h"
+#include "settings/settings_file.h"
+#include "signature/release_signature.h"
 #include "update/release_version.h"
 #include "update/remote_file_download.h"
 #include "update/version_check.h"
@@ -84,8 +92,8 @@ TEST(VersionHistoryTest, ReadsBackWhatItWrites) {
   EXPECT_EQ(ParseVersionHistory(VersionHistoryXml(history)), history);
 }
 
-TEST(VersionHistoryTest, TheExampleInTheReadmeIsAValidHistory) {
-  QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/README.md"));
+TEST(VersionHistoryTest, TheExampleInTheReleaseDocsIsAValidHistory) {
+  QFile readme(QStringLiteral(VELMORA_SOURCE_DIR "/docs/releases.md"));
   ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
   const QByteArray text = readme.readAll();
   const qsizetype start = text.indexOf("```xml\n<?xml version=\"1.0\"?>\n<VelmoraVersionHistory>");
@@ -269,13 +277,81 @@ TEST_F(DownloadTest, AClosedPortFailsAtOnceAndAMissingFileFailsToo) {
   clock.start();
   const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(test::ClosedLoopbackPort());
   EXPECT_EQ(LoadFile(closed, kVersionFileName, local_.path(), kLocalVersionInfoFileName).FileName, QString());
-  EXPECT_LT(clock.elapsed(), kConnectTimeoutMs + 500);
+  EXPECT_LT(clock.elapsed(), TTransferTimeouts{}.ConnectMs + 500);
   EXPECT_EQ(
       LoadFile(site_.Url(), QStringLiteral("nothing.xml"), local_.path(), kLocalVersionInfoFileName).FileName,
       QString());
   EXPECT_EQ(LoadFile(QString(), kVersionFileName, local_.path(), kLocalVersionInfoFileName).FileName,
             QString());
 }
+
+#ifndef _WIN32
+// A listener whose queue is full: the kernel drops further handshakes, so a connection to it never
+// completes, as to a host that does not answer.
+class SilentListener final {
+ public:
+  SilentListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    for (int& filler : fillers_) {
+      filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+    }
+  }
+  ~SilentListener() {
+    for (const int filler : fillers_) {
+      close(filler);
+    }
+    close(listener_);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[3] = {-1, -1, -1};
+  int port_ = 0;
+};
+
+// Neither a server that never answers nor one that stops sending holds the download for longer than
+// its timeouts, and each says which it was.
+TEST_F(DownloadTest, AServerThatNeverAnswersOrStopsSendingIsGivenUpWithItsReason) {
+  SilentListener silent;
+  struct Case {
+    const char* what;
+    QString url;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"never answers", QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port()),
+       "Connection to 127.0.0.1 timed out"},
+      {"stops sending", site_.Url() + QLatin1String("announce/"), "No data from 127.0.0.1 for 0.5 s"},
+  };
+  for (const Case& c : cases) {
+    TDownloadOptions options;
+    options.Timeouts = TTransferTimeouts{300, 500};
+    QElapsedTimer clock;
+    clock.start();
+    const TDownloadResult result =
+        LoadFile(c.url, QStringLiteral("file.xml"), local_.path(), QStringLiteral("file.xml"), options);
+    EXPECT_LT(clock.elapsed(), 5000) << c.what;
+    EXPECT_GE(clock.elapsed(), 300) << c.what;
+    EXPECT_EQ(result.Error.toStdString(), c.error) << c.what;
+    EXPECT_EQ(result.FileName, QString()) << c.what;
+    EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.what;
+  }
+}
+#endif
 
 // A packaged build trusts the key it was built with, whatever the environment of the moment says.
 TEST(ReleaseKeyTest, TheEnvironmentCountsOnlyInABuildWithoutAKey) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "http_test_server.h"
-#include "update/release_signature.h"
+#include "signature/release_signature.h"
 #include "update/version_history.h"
 
 namespace velmora::test {

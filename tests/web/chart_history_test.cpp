@@ -1,5 +1,6 @@
 #include "web/chart_history.h"
 
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,29 @@ TEST(ChartHistoryTest, TheHistoryStaysBoundedAndARestartedTimeLineStartsItAgain)
   EXPECT_EQ(state.at("h0").rfind("[0.0,330.0,", 0), 0U) << state.at("h0");
   EXPECT_EQ(state.at("h1"), "null") << "a point of the old time line is taken off the page";
   EXPECT_EQ(state.size(), ChartHistory::kSlots);
+}
+
+// A recorded file or a server may hold any double: each becomes a JSON number that fits, or null.
+TEST(ChartHistoryTest, ValuesNoNumberOfAChartCanHoldAreNull) {
+  struct Case {
+    double time_s;
+    double water_k;
+    const char* point;
+  };
+  const Case cases[] = {
+      {1e62, 360.0, "[null,350.0,0.0,0.0,100.0,360.0,370.0]"},
+      {0.0, std::numeric_limits<double>::infinity(), "[0.0,350.0,0.0,0.0,100.0,null,null]"},
+      {0.0, std::numeric_limits<double>::quiet_NaN(), "[0.0,350.0,0.0,0.0,100.0,null,null]"},
+      {-0.0, 1e-300, "[0.0,350.0,0.0,0.0,100.0,0.0,10.0]"},
+      {0.0, -0.04, "[0.0,350.0,0.0,0.0,100.0,0.0,10.0]"},
+      {0.0, -1e300, "[0.0,350.0,0.0,0.0,100.0,null,null]"},
+  };
+  for (const Case& c : cases) {
+    ChartHistory history(1.0);
+    ViewState state;
+    history.Add(c.time_s, Car(350.0, c.water_k), state);
+    EXPECT_EQ(state.at("h0"), c.point) << c.time_s << " s, water " << c.water_k;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "net/asio.h"
-#include "net/game_data.h"
+#include "record/game_data.h"
 
 namespace velmora::web::test {
 

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace velmora::app {
-
-// Whether a debugger is attached to this process.
-bool DebuggerAttached();
-
-}  // namespace velmora::app
