@@ -109,7 +109,8 @@ const Subcommand kReplayCommand{
     "The recording starts at the first \"DATA\" and runs at X times real time (default 1, 0.1 to 1000);\n"
     "each record is the sample recorded at the time reached, with every value the file keeps\n"
     "(docs/history-file.md); after the last sample the last record stays. Connections are\n"
-    "traced in \"protocole.txt\" in the current folder, as serve traces them. Stops cleanly on\n"
+    "traced in \"protocole.txt\" in the current folder, as serve traces them, and connections that\n"
+    "cannot be accepted are tried again every 100 ms, as serve does. Stops cleanly on\n"
     "SIGINT or SIGTERM (status 0). Exit status: 7 when the file or session cannot be read, 5 when the\n"
     "port cannot be listened on, 2 for a bad command line.",
     RunReplay};

@@ -1,4 +1,5 @@
 // velmora-cli sessions: the sessions a history file holds.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -11,12 +12,19 @@
 #include "race/lap_time_text.h"
 #include "race/session.h"
 #include "subcommand.h"
+#include "text/utf8_text.h"
 
 namespace velmora::cli {
 namespace {
 
+// Beyond this a figure of a history file is a damaged one, shown as none rather than converted.
+constexpr double kLongest_s = 1e9;
+
 // "1:02:03" for a duration in seconds.
 std::string Duration(double seconds) {
+  if (!(seconds <= kLongest_s)) {
+    return "-";
+  }
   const long long whole = seconds > 0.0 ? static_cast<long long>(seconds) : 0;
   char text[32];
   std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
@@ -49,15 +57,24 @@ void PrintJson(const std::vector<history::SessionSummary>& sessions, std::ostrea
   out << "\n";
 }
 
+std::string LapTime(const std::optional<double>& seconds) {
+  return seconds && std::abs(*seconds) <= kLongest_s ? FormatValue(static_cast<float>(*seconds)) : "-";
+}
+
+// A text of the file as the terminal may show it: a tab or an escape sequence in a name must neither
+// shift the columns nor reach the terminal.
+std::string Shown(const std::string& text) {
+  return text.empty() ? "-" : text::EscapedControls(text);
+}
+
 void PrintTable(const std::vector<history::SessionSummary>& sessions, std::ostream& out) {
   out << "id\tstarted (UTC)\tsource\tsimulator\tversion\tsession\tlaps\tbest lap\tlength\n";
   for (const history::SessionSummary& session : sessions) {
-    out << session.id << "\t" << session.info.started_at << "\t" << session.info.source << "\t"
-        << (session.info.simulator.empty() ? "-" : session.info.simulator) << "\t"
-        << (session.info.simulator_version.empty() ? "-" : session.info.simulator_version) << "\t"
+    out << session.id << "\t" << text::EscapedControls(session.info.started_at) << "\t"
+        << text::EscapedControls(session.info.source) << "\t" << Shown(session.info.simulator) << "\t"
+        << Shown(session.info.simulator_version) << "\t"
         << TSessionGTR::FormatTypeSession(session.info.session_type) << "\t" << session.laps << "\t"
-        << (session.best_lap_s ? FormatValue(static_cast<float>(*session.best_lap_s)) : "-") << "\t"
-        << Duration(session.duration_s) << "\n";
+        << LapTime(session.best_lap_s) << "\t" << Duration(session.duration_s) << "\n";
   }
 }
 
@@ -100,7 +117,10 @@ const Subcommand kSessionsCommand{
     "recorded. With --json it prints one JSON array of objects with the keys \"id\", \"started_at\",\n"
     "\"source\", \"simulator\", \"simulator_version\", \"track_length_m\", \"session_type\",\n"
     "\"session_type_name\", \"attached_mid_race\", \"laps\", \"best_lap_s\" (null when none) and\n"
-    "\"duration_s\". A file that is missing or not a history file exits with status 7.",
+    "\"duration_s\". In the table, control characters of the file's texts are shown as \\xNN (\\u00NN\n"
+    "for U+0080 to U+009F), and a best lap or a length beyond any real one as \"-\". A file that is\n"
+    "missing, not a history file or damaged (a sample at a time that is no finite number, a view in\n"
+    "the place of a table) exits with status 7.",
     RunSessions};
 
 }  // namespace velmora::cli

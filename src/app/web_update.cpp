@@ -15,8 +15,10 @@
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/download_progress_window.h"
+#include "platform/private_folder.h"
 
 namespace velmora::app {
 namespace {
@@ -231,9 +233,13 @@ void TWebUpdate::DownloadAndStart(const update::TReleaseEntry& release, TUpgrade
           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
     return;
   }
-  // The file was verified before the question; it is read again now, just before it runs.
-  if (!update::FileIsExpected(result.FileName,
+  // The file was verified before the question; it is read again now, just before it runs, and held from
+  // that check until it has started, so that no other program can change it in between.
+  auto held = platform::HeldFile::Open(std::filesystem::path(result.FileName.toStdU16String()));
+  if (held == nullptr ||
+      !update::FileIsExpected(result.FileName,
                               {release.ProgramSize, QByteArray::fromStdString(release.ProgramSha256)})) {
+    held.reset();
     QFile::remove(result.FileName);
     QMessageBox::critical(
         &window_, title,

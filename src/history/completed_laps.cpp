@@ -1,6 +1,7 @@
 #include "history/completed_laps.h"
 
 #include <cmath>
+#include <limits>
 
 #include "race/lap_time_text.h"
 
@@ -22,7 +23,8 @@ std::optional<double> MetresPerSecond(const std::optional<double>& speed, bool m
 }
 
 std::optional<std::string> TimeText(const std::optional<double>& seconds) {
-  if (!seconds) {
+  // A time of a damaged file beyond any float is none rather than an undefined conversion.
+  if (!seconds || !(std::abs(*seconds) <= std::numeric_limits<float>::max())) {
     return std::nullopt;
   }
   return FormatValue(static_cast<float>(*seconds));

@@ -1,5 +1,7 @@
 #include "history/history_store.h"
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "history/sample_columns.h"
@@ -77,13 +79,23 @@ std::string InsertSample() {
   return sql + ") VALUES (" + values + ")";
 }
 
-std::string SelectSamples() {
+// The samples' columns, then `where`.
+std::string SelectSamples(std::string_view where = "time_s BETWEEN ? AND ? ORDER BY time_s") {
   std::string sql = "SELECT time_s";
   for (const SampleColumn& column : SampleColumns()) {
     sql += ", ";
     sql += column.name;
   }
-  return sql + " FROM samples WHERE session_id = ? AND time_s BETWEEN ? AND ? ORDER BY time_s";
+  return sql + " FROM samples WHERE session_id = ? AND " + std::string(where);
+}
+
+TGameData SampleRecord(const Statement& row) {
+  TGameData record{};
+  const auto columns = SampleColumns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    SetSampleValue(record, columns[i], row.Double(static_cast<int>(i) + 1));
+  }
+  return record;
 }
 
 void BindOptional(Statement& statement, int index, const std::optional<double>& value) {
@@ -104,6 +116,27 @@ constexpr std::string_view kSessionColumns =
     "(SELECT max(time_s) FROM samples m WHERE m.session_id = s.id), "
     "(SELECT min(lap_time_s) FROM laps l WHERE l.session_id = s.id AND lap_time_s > 0)";
 
+// Times are seconds since the session's start: one that is no finite number is a damaged file, and
+// reading on would never end (a chart point every second up to +Inf).
+double SampleTime(double time_s) {
+  if (!std::isfinite(time_s)) {
+    throw SqliteError(SQLITE_CORRUPT, "the file is not a readable history file: a sample's time is " +
+                                          std::string(std::isnan(time_s) ? "not a number" : "infinite"));
+  }
+  return time_s;
+}
+
+// Whether sessions, laps and samples are tables, and standings is one or (in the first files) missing: a
+// view of such a name (a recursive one runs for ever) is a file made to harm.
+bool HoldsHistoryTables(Database& database) {
+  Statement tables(database,
+                   "SELECT count(*) FILTER (WHERE type = 'table' AND name <> 'standings'), "
+                   "count(*) FILTER (WHERE type <> 'table') FROM sqlite_schema "
+                   "WHERE name IN ('sessions', 'laps', 'samples', 'standings')");
+  tables.Step();
+  return tables.Integer(0) == 3 && tables.Integer(1) == 0;
+}
+
 SessionSummary ReadSession(const Statement& row) {
   SessionSummary summary;
   summary.id = row.Integer(0);
@@ -115,7 +148,7 @@ SessionSummary ReadSession(const Statement& row) {
   summary.info.session_type = static_cast<int>(row.Integer(6));
   summary.info.attached_mid_race = row.Integer(7) != 0;
   summary.laps = static_cast<int>(row.Integer(8));
-  summary.duration_s = row.Double(9);
+  summary.duration_s = row.IsNull(9) ? 0.0 : SampleTime(row.Double(9));
   summary.best_lap_s = OptionalDouble(row, 10);
   return summary;
 }
@@ -166,10 +199,7 @@ HistoryStore::HistoryStore(const std::filesystem::path& path, Access access)
                                         std::to_string(found) + ")");
   }
   if (access == Access::kRead) {
-    Statement tables(database_,
-                     "SELECT count(*) FROM sqlite_schema WHERE name IN ('sessions', 'laps', 'samples')");
-    tables.Step();
-    if (tables.Integer(0) != 3) {
+    if (!HoldsHistoryTables(database_)) {
       throw SqliteError(SQLITE_NOTADB,
                         "the file is not a readable history file: it holds no recorded sessions");
     }
@@ -185,6 +215,12 @@ HistoryStore::HistoryStore(const std::filesystem::path& path, Access access)
   database_.Execute(SamplesTable());
   database_.Execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   database_.Execute("COMMIT");
+  // CREATE TABLE IF NOT EXISTS leaves a view of the same name in place.
+  if (!HoldsHistoryTables(database_)) {
+    throw SqliteError(SQLITE_NOTADB,
+                      "the file is not a history file: its sessions, laps, samples or "
+                      "standings are not tables");
+  }
   statements_ = std::make_unique<Statements>(database_);
 }
 
@@ -337,15 +373,33 @@ void HistoryStore::ForEachSample(std::int64_t session, double from_s, double to_
   s.Bind(1, session);
   s.Bind(2, from_s);
   s.Bind(3, to_s);
-  const auto columns = SampleColumns();
   while (s.Step()) {
-    TGameData record{};
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      SetSampleValue(record, columns[i], s.Double(static_cast<int>(i) + 1));
-    }
-    if (!visit(s.Double(0), record)) {
+    if (!visit(SampleTime(s.Double(0)), SampleRecord(s))) {
       break;
     }
+  }
+}
+
+std::optional<std::pair<double, TGameData>> HistoryStore::SampleAtOrBefore(std::int64_t session,
+                                                                           double time_s) {
+  Statement s(database_, SelectSamples("time_s <= ? ORDER BY time_s DESC, rowid DESC LIMIT 1"));
+  s.Bind(1, session);
+  s.Bind(2, time_s);
+  if (!s.Step()) {
+    return std::nullopt;
+  }
+  return std::pair(SampleTime(s.Double(0)), SampleRecord(s));
+}
+
+void HistoryStore::ForEachSampleAfter(std::int64_t session, double after_s, double to_s, std::size_t limit,
+                                      const std::function<void(double, const TGameData&)>& visit) {
+  Statement s(database_, SelectSamples("time_s > ? AND time_s <= ? ORDER BY time_s, rowid LIMIT ?"));
+  s.Bind(1, session);
+  s.Bind(2, after_s);
+  s.Bind(3, to_s);
+  s.Bind(4, static_cast<std::int64_t>(limit));
+  while (s.Step()) {
+    visit(SampleTime(s.Double(0)), SampleRecord(s));
   }
 }
 

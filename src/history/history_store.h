@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/sqlite_database.h"
@@ -101,6 +102,11 @@ class HistoryStore final {
   // `visit` returns false to stop early.
   void ForEachSample(std::int64_t session, double from_s, double to_s,
                      const std::function<bool(double time_s, const TGameData& record)>& visit);
+  // The last sample recorded at or before `time_s`, if any: of samples at one time, the last written.
+  std::optional<std::pair<double, TGameData>> SampleAtOrBefore(std::int64_t session, double time_s);
+  // Like ForEachSample, for the samples after `after_s` up to `to_s`, at most `limit` of them.
+  void ForEachSampleAfter(std::int64_t session, double after_s, double to_s, std::size_t limit,
+                          const std::function<void(double time_s, const TGameData& record)>& visit);
 
   Database& Connection() { return database_; }
 

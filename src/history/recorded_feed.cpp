@@ -1,6 +1,7 @@
 #include "history/recorded_feed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "history/history_store.h"
@@ -32,9 +33,7 @@ std::unique_ptr<RecordedFeed> RecordedFeed::Read(HistoryStore& store, std::int64
       builder->ApplyAt(record, time_s);
       previous = record;
       first = false;
-      while (next_point_s <= time_s) {
-        next_point_s += period_s;
-      }
+      next_point_s = std::max(next_point_s, (std::floor(time_s / period_s) + 1.0) * period_s);
     }
     last = record;
     last_s = time_s;

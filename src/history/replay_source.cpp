@@ -8,6 +8,9 @@ namespace velmora::history {
 namespace {
 
 constexpr double kWindow_s = 10.0;
+// Far more than a recorder writes in the window, and a few megabytes: a file with a flood of samples at
+// one moment is read a window of this many at a time.
+constexpr std::size_t kWindowSamples = 10000;
 
 }  // namespace
 
@@ -32,18 +35,17 @@ void ReplaySource::Load(double time_s) {
   window_from_s_ = time_s;
   window_to_s_ = time_s + kWindow_s;
   // The sample at or before `time_s` first, so that the record there is known.
-  double from = time_s;
-  Statement before(store_.Connection(),
-                   "SELECT max(time_s) FROM samples WHERE session_id = ? AND time_s <= ?");
-  before.Bind(1, session_);
-  before.Bind(2, time_s);
-  if (before.Step() && !before.IsNull(0)) {
-    from = before.Double(0);
+  double after_s = time_s;
+  if (auto at = store_.SampleAtOrBefore(session_, time_s)) {
+    after_s = at->first;
+    window_.push_back(std::move(*at));
   }
-  store_.ForEachSample(session_, from, window_to_s_, [this](double t, const TGameData& record) {
-    window_.emplace_back(t, record);
-    return true;
-  });
+  store_.ForEachSampleAfter(session_, after_s, window_to_s_, kWindowSamples,
+                            [this](double t, const TGameData& record) { window_.emplace_back(t, record); });
+  if (window_.size() > kWindowSamples) {
+    // Full before its end: the window ends at its last sample, and the next starts from there.
+    window_to_s_ = window_.back().first;
+  }
 }
 
 const TGameData& ReplaySource::RecordAt(double time_s) {

@@ -125,6 +125,19 @@ T Whole(double value) {
                                    static_cast<double>(std::numeric_limits<T>::max())));
 }
 
+// A stored number back into a single-precision field: one beyond its range is infinite (as the float
+// arithmetic of a simulator would make it) rather than an undefined conversion.
+float Single(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (value > kLargest) {
+    return std::numeric_limits<float>::infinity();
+  }
+  if (value < -kLargest) {
+    return -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
 }  // namespace
 
 std::span<const SampleColumn> SampleColumns() {
@@ -168,7 +181,7 @@ void SetSampleValue(TGameData& record, const SampleColumn& column, double value)
       Store(record, field.offset, Whole<std::int32_t>(raw));
       break;
     case TGameDataField::Kind::kSingle:
-      Store(record, field.offset, static_cast<float>(raw));
+      Store(record, field.offset, Single(raw));
       break;
     case TGameDataField::Kind::kDouble:
       Store(record, field.offset, raw);

@@ -44,6 +44,10 @@ Database::Database(const std::filesystem::path& path, Mode mode) {
     throw SqliteError(code, (advice.empty() ? std::string() : std::string(advice) + ": ") + message);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // A history file may come from anyone: its schema's views, triggers and functions are not to run with
+  // this program's trust, nor may a statement damage the file's own structure.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 }
 
 Database::~Database() {

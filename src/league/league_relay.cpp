@@ -1,5 +1,9 @@
 #include "league/league_relay.h"
 
+#include <algorithm>
+
+#include "league/car_name.h"
+#include "text/utf8_text.h"
 #include "web/viewer_server.h"
 
 namespace velmora::league {
@@ -37,14 +41,37 @@ void LeagueRelay::Stop() {
 void LeagueRelay::Take(std::string_view topic, std::string_view payload) {
   std::lock_guard lock(mutex_);
   const std::size_t cars = state_.Cars();
+  const std::size_t refused = state_.RefusedNames();
   if (state_.Apply(topic, payload)) {
     dirty_ = true;
     changed_.notify_one();
   }
-  if (state_.Cars() != cars) {
-    log_("car " + std::string(topic.substr(prefix_.size() + 1,
-                                           topic.find('/', prefix_.size() + 1) - prefix_.size() - 1)));
+  if (state_.Cars() == cars && state_.RefusedNames() == refused) {
+    return;
   }
+  std::string_view name = topic.substr(prefix_.size() + 1);
+  name = name.substr(0, name.find('/'));
+  if (state_.Cars() != cars) {
+    log_("car \"" + text::EscapedControls(name) + "\"");
+  } else {
+    TellRefused(name);
+  }
+}
+
+void LeagueRelay::TellRefused(std::string_view name) {
+  constexpr std::chrono::minutes kBetweenLines{1};
+  ++refusals_untold_;
+  const auto now = std::chrono::steady_clock::now();
+  if (refusal_told_ != std::chrono::steady_clock::time_point{} && now - refusal_told_ < kBetweenLines) {
+    return;
+  }
+  const std::size_t shown = std::min(name.size(), kMaxCarNameBytes);
+  log_("refused " + std::to_string(refusals_untold_) +
+       " message(s) of cars whose name is not printable UTF-8 of " + std::to_string(kMaxCarNameBytes) +
+       " bytes at most, the last \"" + text::EscapedControls(name.substr(0, shown)) +
+       (shown < name.size() ? "...\" (" : "\" (") + std::to_string(name.size()) + " bytes)");
+  refusal_told_ = now;
+  refusals_untold_ = 0;
 }
 
 void LeagueRelay::Forward(std::stop_token stop, web::ViewerServer& viewers) {

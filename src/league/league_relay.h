@@ -36,6 +36,7 @@ class LeagueRelay final : public web::RelayFeed {
  private:
   void Take(std::string_view topic, std::string_view payload);
   void Forward(std::stop_token stop, web::ViewerServer& viewers);
+  void TellRefused(std::string_view name);
 
   const std::string prefix_;
   std::function<void(std::string_view)> log_;
@@ -43,6 +44,9 @@ class LeagueRelay final : public web::RelayFeed {
   std::condition_variable_any changed_;
   LeagueState state_;
   bool dirty_ = true;
+  // Refused names are told at most once a minute: a hostile publisher could otherwise fill the log.
+  std::chrono::steady_clock::time_point refusal_told_;
+  std::size_t refusals_untold_ = 0;
   BrokerClient broker_;  // after what its callbacks use
   std::jthread forwarding_;
 };

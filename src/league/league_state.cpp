@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "league/car_name.h"
 #include "text/json_string.h"
 
 namespace velmora::league {
@@ -49,10 +50,17 @@ int LapOfKey(std::string_view key) {
   return error == std::errc{} && end == digits.data() + digits.size() && lap > 0 && lap <= 100000 ? lap : -1;
 }
 
+// What an entry of the state costs: its texts and, roughly, the map's node and the strings' own parts.
+std::size_t EntryBytes(std::string_view key, std::string_view value) {
+  constexpr std::size_t kEntryOverhead = 96;
+  return key.size() + value.size() + kEntryOverhead;
+}
+
 }  // namespace
 
 LeagueState::LeagueState(std::string prefix) : prefix_(std::move(prefix) + "/") {
   state_["league"] = "1";
+  bytes_ = EntryBytes("league", "1");
 }
 
 bool LeagueState::Apply(std::string_view topic, std::string_view payload) {
@@ -82,6 +90,10 @@ bool LeagueState::Apply(std::string_view topic, std::string_view payload) {
 LeagueState::Car* LeagueState::FindOrAddCar(std::string_view name) {
   if (const auto found = cars_.find(name); found != cars_.end()) {
     return &found->second;
+  }
+  if (!IsCarName(name)) {
+    ++refused_names_;
+    return nullptr;
   }
   if (cars_.size() >= kMaxCars) {
     return nullptr;
@@ -128,6 +140,7 @@ bool LeagueState::ApplyValues(Car& car, std::string_view payload, bool whole) {
       const std::string_view key = std::string_view(it->first).substr(car.key_prefix.size());
       if (key != "on" && key != "t" && it->second != "null" &&
           !std::binary_search(taken.begin(), taken.end(), key)) {
+        bytes_ = bytes_ - it->second.size() + 4;
         it->second = "null";
         changed = true;
       }
@@ -142,21 +155,35 @@ bool LeagueState::ApplyValues(Car& car, std::string_view payload, bool whole) {
 }
 
 bool LeagueState::Set(Car& car, std::string_view key, std::string value) {
-  const std::string full = car.key_prefix + std::string(key);
+  std::string full = car.key_prefix + std::string(key);
   const auto found = state_.find(full);
   if (found == state_.end()) {
-    if (car.keys >= kMaxKeysPerCar) {
+    const std::size_t cost = EntryBytes(full, value);
+    if (car.keys >= kMaxKeysPerCar || bytes_ + cost > kMaxStateBytes) {
       return false;
     }
     ++car.keys;
-    state_.emplace(full, std::move(value));
+    bytes_ += cost;
+    state_.emplace(std::move(full), std::move(value));
     return true;
   }
-  if (found->second == value) {
+  std::string& held = found->second;
+  if (held == value || bytes_ - held.size() + value.size() > kMaxStateBytes) {
     return false;
   }
-  found->second = std::move(value);
+  bytes_ = bytes_ - held.size() + value.size();
+  held = std::move(value);
   return true;
+}
+
+void LeagueState::Erase(Car& car, const std::string& key) {
+  const auto found = state_.find(key);
+  if (found == state_.end()) {
+    return;
+  }
+  bytes_ -= EntryBytes(found->first, found->second);
+  --car.keys;
+  state_.erase(found);
 }
 
 void LeagueState::DropOldLaps(Car& car) {
@@ -164,9 +191,7 @@ void LeagueState::DropOldLaps(Car& car) {
     const std::string lap = std::to_string(*car.laps.begin());
     car.laps.erase(car.laps.begin());
     for (const char* kind : {"L", "lf"}) {
-      if (state_.erase(car.key_prefix + kind + lap) > 0) {
-        --car.keys;
-      }
+      Erase(car, car.key_prefix + kind + lap);
     }
   }
 }

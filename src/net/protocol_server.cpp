@@ -15,6 +15,10 @@ namespace {
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
+// A failed accept (out of descriptors, say) leaves the connection queued, so that accepting again at once
+// fails again at once: the server waits this long instead of spinning.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+
 std::string PeerText(const tcp::socket& socket) {
   boost::system::error_code error;
   const tcp::endpoint peer = socket.remote_endpoint(error);
@@ -47,6 +51,8 @@ struct TProtocolServer::Impl {
   std::stop_source stop;
   asio::io_context io;
   tcp::acceptor acceptor{io};
+  asio::steady_timer accept_timer{io};
+  bool accept_failing = false;
   std::shared_ptr<Connection> served;  // the one connection in the slot; the server's thread only
   std::uint16_t port = 0;
   std::thread thread;
@@ -214,19 +220,35 @@ void TProtocolServer::Impl::Accept() {
     if (error == asio::error::operation_aborted || !acceptor.is_open()) {
       return;
     }
-    if (!error) {
-      if (served == nullptr) {
-        served = std::make_shared<Connection>(*this, std::move(socket));
-        served->Start();
-      } else {
-        // The slot is taken: the newcomer is let in only to be shown out, with nothing said.
-        const std::string peer = PeerText(socket);
-        log.Connected(peer);
-        boost::system::error_code ignored;
-        socket.close(ignored);
-        log.Disconnected(peer);
-        Event("busy, refused: " + peer);
+    if (error) {
+      if (!accept_failing) {
+        accept_failing = true;
+        Event("cannot accept connections (" + std::system_category().message(error.value()) +
+              "); trying again every " + std::to_string(kAcceptRetry.count()) + " ms");
       }
+      accept_timer.expires_after(kAcceptRetry);
+      accept_timer.async_wait([this](const boost::system::error_code& failed) {
+        if (!failed && acceptor.is_open()) {
+          Accept();
+        }
+      });
+      return;
+    }
+    if (accept_failing) {
+      accept_failing = false;
+      Event("accepting connections again");
+    }
+    if (served == nullptr) {
+      served = std::make_shared<Connection>(*this, std::move(socket));
+      served->Start();
+    } else {
+      // The slot is taken: the newcomer is let in only to be shown out, with nothing said.
+      const std::string peer = PeerText(socket);
+      log.Connected(peer);
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      log.Disconnected(peer);
+      Event("busy, refused: " + peer);
     }
     Accept();
   });
@@ -268,6 +290,7 @@ void TProtocolServer::Deactivate() {
   asio::post(impl_->io, [running] {
     boost::system::error_code ignored;
     running->acceptor.close(ignored);
+    running->accept_timer.cancel();
     if (running->served != nullptr) {
       running->served->Close();
     }

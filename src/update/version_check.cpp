@@ -9,11 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "platform/app_data_folder.h"
+#include "platform/private_folder.h"
 #include "update/release_version.h"
 
 #ifndef VELMORA_DEFAULT_UPDATE_URL
@@ -58,20 +55,8 @@ QString FallbackUpdateDirectory() {
 }
 
 bool MakePrivateDirectory(const QString& directory) {
-  if (directory.isEmpty() || !QDir().mkpath(directory)) {
-    return false;
-  }
-#ifdef _WIN32
-  return true;
-#else
-  const QFileInfo info(directory);
-  if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) {
-    return false;
-  }
-  return QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                                              QFileDevice::WriteUser | QFileDevice::ExeUser);
-#endif
+  return !directory.isEmpty() &&
+         platform::MakePrivateFolder(std::filesystem::path(directory.toStdU16String()));
 }
 
 QString UpdateBaseLocation() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -81,6 +82,7 @@ struct ViewerServer::Hub : std::enable_shared_from_this<ViewerServer::Hub> {
   void Admit(tcp::socket socket);
   void CheckStalls();
   void Publish(ViewState next);
+  void PublishPending();
   void Close();
   Message Full();
   void Event(const std::string& what) const {
@@ -106,6 +108,10 @@ struct ViewerServer::Hub : std::enable_shared_from_this<ViewerServer::Hub> {
   TokenThrottle wrong_tokens;
   bool accept_failing = false;
   bool closed = false;
+  // The latest state published and not yet taken by the io thread: one copy however far it falls
+  // behind, rather than a queue of them.
+  std::mutex pending_mutex;
+  std::optional<ViewState> pending;
 };
 
 using Hub = ViewerServer::Hub;
@@ -500,6 +506,17 @@ void Hub::Publish(ViewState next) {
   }
 }
 
+void Hub::PublishPending() {
+  std::optional<ViewState> next;
+  {
+    std::lock_guard lock(pending_mutex);
+    next.swap(pending);
+  }
+  if (next) {
+    Publish(std::move(*next));
+  }
+}
+
 void Hub::Close() {
   closed = true;
   boost::system::error_code ignored;
@@ -535,7 +552,15 @@ ViewerServer::ViewerServer(asio::io_context& io, ViewerServerOptions options,
 ViewerServer::~ViewerServer() = default;
 
 void ViewerServer::Publish(const ViewState& state) {
-  asio::post(hub_->io, [hub = hub_, state] { hub->Publish(state); });
+  {
+    std::lock_guard lock(hub_->pending_mutex);
+    const bool posted = hub_->pending.has_value();
+    hub_->pending = state;
+    if (posted) {
+      return;
+    }
+  }
+  asio::post(hub_->io, [hub = hub_] { hub->PublishPending(); });
 }
 
 void ViewerServer::Close() {

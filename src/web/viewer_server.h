@@ -51,7 +51,8 @@ class ViewerServer final {
   ViewerServer& operator=(const ViewerServer&) = delete;
 
   std::uint16_t Port() const { return port_; }
-  // The state after a poll; viewers get what changed since the one before.
+  // The state after a poll; viewers get what changed since the one before. A state the io thread has not
+  // taken yet is replaced by the next one, so that a busy io thread holds one copy, not a queue of them.
   void Publish(const ViewState& state);
   // Stops listening and closes every viewer; the io_context then runs out of work.
   void Close();

@@ -25,6 +25,7 @@
 #include "app/upgrade_dialog.h"
 #include "modal_answers.h"
 #include "settings/settings_file.h"
+#include "update/http_transfer.h"
 #include "update_site.h"
 
 namespace velmora::app {
@@ -234,16 +235,26 @@ TEST_F(WebUpdateTest, AnInstallerReplacedAfterItsDownloadIsNotStarted) {
   EXPECT_TRUE(window_.isVisible());
 }
 
+// A refused port answers at once; a server that has stopped answering leaves the handshake waiting,
+// which only the check's own connect timeout ends.
 TEST_F(WebUpdateTest, AnUnreachableServerEndsTheCheckQuicklyAndQuietly) {
-  qputenv("VELMORA_UPDATE_URL",
-          QStringLiteral("http://127.0.0.1:%1/").arg(test::ClosedLoopbackPort()).toUtf8());
-  ModalAnswers none({});
-  QElapsedTimer clock;
-  clock.start();
-  update_.RunCheck();
-  EXPECT_LT(clock.elapsed(), 1500);
-  QApplication::processEvents();
-  EXPECT_TRUE(none.Seen().isEmpty());
+  const test::SilentLoopbackListener silent;
+  ASSERT_NE(silent.Port(), 0);
+  struct Case {
+    const char* what;
+    int port;
+  };
+  for (const Case& c :
+       {Case{"a refused port", test::ClosedLoopbackPort()}, Case{"a silent server", silent.Port()}}) {
+    qputenv("VELMORA_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(c.port).toUtf8());
+    ModalAnswers none({});
+    QElapsedTimer clock;
+    clock.start();
+    update_.RunCheck();
+    EXPECT_LT(clock.elapsed(), update::TTransferTimeouts{}.ConnectMs + 1500) << c.what;
+    QApplication::processEvents();
+    EXPECT_TRUE(none.Seen().isEmpty()) << c.what;
+  }
 }
 
 TEST_F(WebUpdateTest, TheStartupCheckRunsThreeSecondsAfterStartAndCloseForgetsTheLocation) {

@@ -1,5 +1,6 @@
 // The network roles as whole programs: velmora-cli serve attached to a real stand-in, read by
 // velmora-cli fetch and by a client on a real socket.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "game/game.h"
@@ -278,6 +281,87 @@ TEST_F(NetworkProgramsTest, ServeStartsTheSimulatorServesItAndEndsWithItsExitSta
       << missing.err;
   EXPECT_EQ(missing.out, "");
   std::filesystem::remove_all(folder);
+}
+
+// A simulator that kept the server's listening socket would hold the port after serve ended: clients
+// would hang on it and a new serve could not listen. The command gets the standard streams and nothing
+// else (here they are the test's pipes).
+TEST_F(NetworkProgramsTest, ServeGivesItsCommandOnlyTheStandardStreams) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("velmora_serve_fds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const test::Outcome run =
+      RunCli({"serve", "--port", "0", "--bind", "127.0.0.1", "--trace-log",
+              (folder / "protocole.txt").string(), "--", "/bin/sh", "-c", "ls -l /proc/$$/fd"});
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<int> descriptors;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos) {
+      continue;  // "listening on port N", "total 0"
+    }
+    EXPECT_EQ(line.find("socket:"), std::string::npos) << line;
+    descriptors.push_back(std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1)));
+  }
+  std::sort(descriptors.begin(), descriptors.end());
+  EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2})) << run.out;
+}
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  // The command name may hold spaces: the fields are counted after its closing parenthesis.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    ticks += number >= 14 ? std::stol(field) : 0;  // user and system time
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The lowest descriptor number `pid` has free: the one its next accept would take.
+rlim_t LowestFreeDescriptor(pid_t pid) {
+  const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  rlim_t number = 0;
+  while (std::filesystem::exists(folder / std::to_string(number))) {
+    ++number;
+  }
+  return number;
+}
+
+// A connection that cannot be accepted stays queued, so a server that tries again at once spins a core
+// for as long as descriptors are short. serve (and replay, on the same server) waits between tries and
+// takes the connection once it can.
+TEST_F(NetworkProgramsTest, ServeOutOfDescriptorsWaitsInsteadOfSpinningAndThenServes) {
+  Serve serve;
+  const pid_t pid = serve.Process().Pid();
+  std::this_thread::sleep_for(1s);  // the first look for a simulator has run
+  rlimit original{};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
+  rlimit none = original;
+  none.rlim_cur = LowestFreeDescriptor(pid);
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+  TProtocolClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", serve.Port()));  // the kernel's handshake, queued
+  std::this_thread::sleep_for(300ms);
+  const double cpu_before = CpuSeconds(pid);
+  const auto wall_before = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(2s);
+  const double cpu = CpuSeconds(pid) - cpu_before;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+  std::cout << "out of descriptors, serve used " << 100.0 * cpu / wall << " % of a core\n";
+  // The sanitizers make every wake-up several times dearer; a spin still takes most of a core.
+#ifdef VELMORA_TESTS_SANITIZED
+  EXPECT_LT(cpu / wall, 0.25);
+#else
+  EXPECT_LT(cpu / wall, 0.05);
+#endif
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
+  EXPECT_TRUE(ReplyWithin5s(client, "501 No data"));
 }
 
 TEST_F(NetworkProgramsTest, ServeStopsCleanlyOnSigterm) {

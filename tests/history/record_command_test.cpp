@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "history/history_store.h"
 #include "history_fixture.h"
 #include "lap_recording.h"
 #include "run_program.h"
@@ -228,6 +229,92 @@ TEST(RecordCommandLineTest, BadArgumentsAndLockedFilesAreRefusedWithAReason) {
   }
   holder.WriteLine("ROLLBACK;");
   holder.CloseAndWait();
+}
+
+// A file from anyone, damaged or made to harm: every command ends with a reason and status 7, in
+// bounded time, and text of the file reaches the terminal with its control characters escaped.
+TEST(HostileHistoryFileTest, EndsEveryCommandWithAReasonAndTheTerminalSafe) {
+  const history::test::HistoryFolder folder;
+  const auto make = [&](const std::string& name, const std::string& damage) {
+    const auto file = folder / name;
+    {
+      history::HistoryStore store(file, history::HistoryStore::Access::kWrite);
+      history::SessionInfo info;
+      info.started_at = "2026-05-01T14:03:07.250Z";
+      info.source = "simulator";
+      info.simulator = "Race 07";
+      const auto session = store.AddSession(info);
+      history::LapRecord lap;
+      lap.lap = 1;
+      lap.lap_time_s = 90.5;
+      lap.ended_s = 90.5;
+      store.AddLap(session, lap);
+      for (int i = 0; i <= 3; ++i) {
+        store.AddSample(session, i, TGameData{});
+      }
+    }
+    Sql(file, damage);
+    return file.string();
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;  // on standard error, or with status 0 on standard output
+  };
+  const std::string infinite = make("infinite.sqlite", "UPDATE samples SET time_s = 9e999 WHERE time_s = 3");
+  const std::string recursive = make(
+      "recursive.sqlite",
+      "DROP TABLE samples; CREATE VIEW samples AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+      "FROM c) SELECT 1 AS session_id, x AS time_s FROM c");
+  const std::string viewed = make(
+      "viewed.sqlite", "ALTER TABLE sessions RENAME TO kept; CREATE VIEW sessions AS SELECT * FROM kept");
+  const std::string huge =
+      make("huge.sqlite",
+           "UPDATE samples SET time_s = 1e300 WHERE time_s = 3; UPDATE laps SET lap_time_s = 1e300");
+  const std::string escaping =
+      make("escaping.sqlite",
+           "UPDATE sessions SET simulator = 'Race' || char(27) || ']0;owned' || char(7) || "
+           "char(9) || 'x', source = 'a' || char(10) || 'b' || char(0x9B)");
+  const Case cases[] = {
+      {"a sample at +Inf",
+       infinite,
+       {"web", "--db", infinite, "--session", "1", "--http", "0"},
+       7,
+       "infinite"},
+      {"a sample at +Inf, listed", infinite, {"sessions", "--db", infinite}, 7, "infinite"},
+      {"a recursive view of samples",
+       recursive,
+       {"sessions", "--db", recursive},
+       7,
+       "not a readable history file"},
+      {"a recursive view, recorded into",
+       recursive,
+       {"record", "--db", recursive, "--timeout", "0"},
+       7,
+       "cannot open"},
+      {"a view of sessions",
+       viewed,
+       {"replay", "--db", viewed, "--session", "1", "--port", "0"},
+       7,
+       "not a readable history file"},
+      {"figures beyond any range", huge, {"sessions", "--db", huge}, 0, "\t1\t-\t-\n"},
+      {"control characters in names",
+       escaping,
+       {"sessions", "--db", escaping},
+       0,
+       "\ta\\x0ab\\u009b\tRace\\x1b]0;owned\\x07\\x09x\t-\t"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{"/usr/bin/timeout", "20", VELMORA_CLI_PATH};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const test::Outcome run = test::RunProgram(argv);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_NE((c.status == 0 ? run.out : run.err).find(c.says), std::string::npos)
+        << c.what << ": " << run.out << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include "history/sqlite_database.h"
 #include "history_fixture.h"
 
 namespace velmora::history {
@@ -64,6 +66,45 @@ TEST(ReplaySourceTest, ASessionThatIsNotThereIsRefusedWithItsNumber) {
           << error.what();
     }
   }
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A file with two hundred thousand samples at one moment: the replay holds a bounded window of them (all of
+// them made a bad_alloc that ended the server's thread), takes the last written there, and goes on
+// past them.
+TEST(ReplaySourceTest, AFloodOfSamplesAtOneMomentIsReadAWindowAtATime) {
+  const test::HistoryFolder folder;
+  const auto file = folder / "h.sqlite";
+  {
+    HistoryStore store(file, HistoryStore::Access::kWrite);
+    store.Begin();
+    const auto session = store.AddSession({});
+    store.AddSample(session, 0.0, CarAt(0.0));
+    store.AddSample(session, 5.0, CarAt(5.0));
+    store.AddSample(session, 5.0, CarAt(6.0));  // written last at 5 s
+    store.AddSample(session, 7.0, CarAt(7.0));
+    store.Commit();
+  }
+  {
+    Database database(file, Database::Mode::kReadWriteCreate);
+    database.Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+        "INSERT INTO samples SELECT s.* FROM samples s, n WHERE s.time_s = 5.0 AND s.water_k = 355.0");
+    database.Execute("INSERT INTO samples SELECT * FROM samples WHERE water_k = 356.0");
+  }
+  const long before_kib = PeakResidentKiB();
+  ReplaySource replay(file, 1, 1.0);
+  for (const auto& [time_s, recorded_at] :
+       {std::pair{0.5, 0.0F}, std::pair{5.5, 6.0F}, std::pair{7.5, 7.0F}}) {
+    EXPECT_FLOAT_EQ(replay.RecordAt(time_s).TimerSession, recorded_at) << time_s;
+  }
+  // Two hundred thousand records are some 90 MB.
+  EXPECT_LT(PeakResidentKiB() - before_kib, 32 * 1024);
 }
 
 }  // namespace

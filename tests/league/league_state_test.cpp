@@ -99,5 +99,76 @@ TEST(LeagueStateTest, HostilePayloadsStayOutAndTheStateStaysBounded) {
   EXPECT_EQ(league.Cars(), LeagueState::kMaxCars);
 }
 
+// A name is repeated in every key of its car on every viewer's page and shown in the relay's log: one of
+// 60 KB made hundreds of megabytes of state from a few retained messages.
+TEST(LeagueStateTest, OnlyShortPrintableUtf8NamesMakeACar) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a plain name", "alpha", true},
+      {"UTF-8 and punctuation", "M\u00fcller \"7\" \\ \u00e9quipe", true},
+      {"64 bytes", std::string(64, 'n'), true},
+      {"65 bytes", std::string(65, 'n'), false},
+      {"60 KB", std::string(60 * 1024, 'n'), false},
+      {"U+0001",
+       "a\x01"
+       "b",
+       false},
+      {"a C1 control, U+0085", "a\u0085b", false},
+      {"DEL",
+       "a\x7f"
+       "b",
+       false},
+      {"a byte that is not UTF-8",
+       "a\xff"
+       "b",
+       false},
+      {"a truncated sequence", "a\xc3", false},
+      {"an overlong '/'",
+       "a\xc0\xaf"
+       "b",
+       false},
+      {"a surrogate",
+       "a\xed\xa0\x80"
+       "b",
+       false},
+  };
+  for (const Case& c : cases) {
+    LeagueState league("velmora");
+    const std::string topic = "velmora/" + c.name + "/state";
+    EXPECT_EQ(league.Apply(topic, R"({"t":1,"v":{"pos":3}})"), c.taken) << c.what;
+    EXPECT_EQ(league.Cars(), c.taken ? 1U : 0U) << c.what;
+    EXPECT_EQ(Received(league.State()).size(), c.taken ? 3U : 1U) << c.what;  // league, pos, t
+  }
+}
+
+// Every car at its key bound with the largest values: the whole state stays within its byte bound, and a
+// car already shown still gets its changes.
+TEST(LeagueStateTest, TheWholeStateStaysWithinItsBytes) {
+  LeagueState league("velmora");
+  std::string payload = R"({"v":{)";
+  for (std::size_t key = 0; key < LeagueState::kMaxKeysPerCar; ++key) {
+    payload += (key == 0 ? "\"k" : ",\"k") + std::to_string(key) + "\":\"" +
+               std::string(LeagueState::kMaxValueBytes - 2, 'x') + "\"";
+  }
+  payload += "}}";
+  ASSERT_LE(payload.size(), LeagueState::kMaxPayloadBytes);
+  league.Apply("velmora/first/state", R"({"v":{"pos":1}})");
+  for (std::size_t car = 0; car < 30; ++car) {
+    league.Apply("velmora/" + std::string(60, 'c') + std::to_string(car) + "/state", payload);
+  }
+  std::size_t bytes = 0;
+  for (const auto& [key, value] : league.State()) {
+    bytes += key.size() + value.size();
+  }
+  EXPECT_LE(bytes, LeagueState::kMaxStateBytes);
+  EXPECT_GT(bytes, LeagueState::kMaxStateBytes / 2);  // the bound, not the key counts, held it
+  EXPECT_TRUE(league.Apply("velmora/first/delta", R"({"v":{"pos":2}})"));
+  EXPECT_EQ(Received(league.State())[Key("first", "pos")], 2);
+}
+
 }  // namespace
 }  // namespace velmora::league

@@ -46,9 +46,45 @@ async function xServer() {
   return ":" + number;
 }
 
-function rssKiB(pid) {
-  const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith("VmRSS:"));
+function statusKiB(pid, field) {
+  const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith(field + ":"));
   return Number(line.split(/\s+/)[1]);
+}
+const rssKiB = (pid) => statusKiB(pid, "VmRSS");
+
+// MQTT 3.1.1 written by hand, so that a topic may hold any bytes a hostile client sends: CONNECT with a
+// login, then each message as a QoS 0 PUBLISH, then DISCONNECT. Resolves once the broker has the
+// connection closed (it closes at once a connection whose topic it refuses).
+function rawPublish(port, user, password, messages) {
+  const sized = (bytes) => Buffer.concat([Buffer.from([bytes.length >> 8, bytes.length & 0xff]), bytes]);
+  const packet = (type, body) => {
+    const length = [];
+    let rest = body.length;
+    do {
+      length.push((rest & 0x7f) | (rest > 0x7f ? 0x80 : 0));
+      rest >>= 7;
+    } while (rest > 0);
+    return Buffer.concat([Buffer.from([type, ...length]), body]);
+  };
+  const connect = packet(0x10, Buffer.concat([sized(Buffer.from("MQTT")), Buffer.from([4, 0xc2, 0, 60]),
+                                             sized(Buffer.from(`velmora-hostile-${process.pid}`)),
+                                             sized(Buffer.from(user)), sized(Buffer.from(password))]));
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, "127.0.0.1");
+    let acknowledged = false;
+    socket.on("data", (data) => {
+      if (acknowledged) return;
+      acknowledged = true;
+      if (data[0] !== 0x20 || data[3] !== 0) return reject(new Error(`CONNACK ${data.toString("hex")}`));
+      for (const { topic, payload, retain } of messages) {
+        socket.write(packet(0x30 | (retain ? 1 : 0), Buffer.concat([sized(Buffer.from(topic)), Buffer.from(payload)])));
+      }
+      socket.end(Buffer.from([0xe0, 0]));
+    });
+    socket.on("error", () => {});
+    socket.on("close", resolve);
+    socket.write(connect);
+  });
 }
 
 // The CA, and the broker's certificate for 127.0.0.1 signed by it.
@@ -178,6 +214,17 @@ try {
   check("an unreachable broker exits with status 8", nowhere.status === 8 && nowhere.err.includes("cannot reach"),
         `(${nowhere.status}: ${nowhere.err})`);
 
+  // TLS that cannot be trusted is no connection: a certificate of a CA the system does not know, and a
+  // host name the certificate does not name.
+  const gammaLogin = ["--car", "gamma", "--password-file", file("password")];
+  const untrusted = run(["publish", "--broker", tlsUrl, ...gammaLogin], { DISPLAY: displayB });
+  check("TLS to a certificate of an unknown CA exits with status 8",
+        untrusted.status === 8 && untrusted.err.includes("cannot reach"), `(${untrusted.status}: ${untrusted.err})`);
+  const misnamed = run(["publish", "--broker", `mqtts://team@localhost:${tlsPort}`, "--ca", file("ca.pem"), ...gammaLogin],
+                       { DISPLAY: displayB });
+  check("TLS to a host name the certificate does not name exits with status 8",
+        misnamed.status === 8 && misnamed.err.includes("cannot reach"), `(${misnamed.status}: ${misnamed.err})`);
+
   const relay = track(start(cliPath, ["web", "--broker", tlsUrl, "--ca", file("ca.pem"), "--password-file",
                                       file("password"), "--http", "0"]));
   const relayPort = await portOf(relay);
@@ -206,6 +253,45 @@ try {
   await page.click('.tile[data-car="beta"]');
   check("another car's view", (await waitFor(page, textIs, ["wa", "91"], 3000)) >= 0);
   await page.screenshot({ path: path.join(artefactFolder, "league.png"), fullPage: true });
+
+  // Anyone with the password may publish: names a car cannot have and retained states at every bound
+  // leave a relay of their own (and its viewer) small, and its log free of what they hold.
+  const hostileRelay = track(start(cliPath, ["web", "--broker", plainUrl, "--password-file", file("password"),
+                                             "--topic-prefix", "hostile", "--http", "0"]));
+  const hostilePort = await portOf(hostileRelay);
+  const hostilePage = await browser.newPage();
+  await hostilePage.goto(`http://127.0.0.1:${hostilePort}/`, { waitUntil: "load" });
+  const everyKey = (value) => JSON.stringify({ t: 1, v: Object.fromEntries(
+    Array.from({ length: 400 }, (_, key) => [`k${key}`, value])) });
+  const longName = (n) => String(n) + "n".repeat(60 * 1024);
+  await rawPublish(plainPort, "team", "pit wall", [
+    ...[1, 2, 3].map((n) => ({ topic: `hostile/${longName(n)}/state`, payload: everyKey(n), retain: true })),
+    ...Array.from({ length: 90 }, (_, n) => ({ topic: `hostile/car${n}/state`, payload: everyKey("x".repeat(500)),
+                                                retain: true })),
+    { topic: "hostile/tidy/state", payload: everyKey(7), retain: false },
+  ]);
+  // Names the broker itself may refuse; each in its own connection, which a refusal closes.
+  for (const name of [Buffer.from("a\u0001b"), Buffer.from([0x61, 0xff, 0x62]), Buffer.from("a\u0085b")]) {
+    await rawPublish(plainPort, "team", "pit wall", [
+      { topic: Buffer.concat([Buffer.from("hostile/"), name, Buffer.from("/state")]), payload: everyKey(1) }]);
+  }
+  await within(15000, () => hostileRelay.err.includes('car "tidy"'));
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const hostileMemory = ["VmRSS", "VmHWM"].map((field) => statusKiB(hostileRelay.child.pid, field));
+  check(`a relay fed hostile league messages stays under 64 MiB resident, at its peak too (${hostileMemory.join(" and ")} KiB)`,
+        hostileMemory.every((kib) => kib < 64 * 1024) && hostileRelay.child.exitCode === null,
+        `${JSON.stringify(hostileMemory)} KiB`);
+  const hostileTiles = await hostilePage.$$eval(".tile[data-car]", (tiles) => tiles.map((t) => t.dataset.car));
+  check("names a car cannot have are refused, the others shown",
+        hostileTiles.length > 0 && hostileTiles.every((car) => car.length <= 64 && !/[\u0000-\u001f\u007f-\u009f\ufffd]/.test(car)),
+        `${hostileTiles.length} tiles, longest ${Math.max(...hostileTiles.map((car) => car.length))}`);
+  check("the relay's log tells the refusal and holds no control character nor a long name",
+        hostileRelay.err.includes("refused") && !/[\u0000-\u0009\u000b-\u001f]/.test(hostileRelay.err) &&
+        hostileRelay.err.split("\n").every((line) => line.length < 400),
+        hostileRelay.err.slice(0, 400));
+  await hostilePage.close();
+  hostileRelay.child.kill("SIGTERM");
+  await hostileRelay.ended();
 
   // A publisher that dies says nothing: the broker's last will tells the page within the keep-alive.
   alpha.child.kill("SIGKILL");

@@ -17,6 +17,7 @@
 #include "platform/executable_path.h"
 #include "platform/file_version.h"
 #include "platform/pe_version.h"
+#include "platform/private_folder.h"
 #include "platform/process_memory.h"
 #include "platform/replace_file.h"
 #include "platform/window_finder.h"
@@ -26,6 +27,7 @@
 // Last: it makes FindWindow a macro for FindWindowW, which is also the name of the finder's method.
 #include <windows.h>
 #undef FindWindow
+#include <aclapi.h>
 
 namespace velmora::platform {
 namespace {
@@ -189,6 +191,67 @@ TEST(Win32ReplaceFileTest, ReplacesWholeAndSaysWhyWhenItCannot) {
   EXPECT_FALSE(failure->empty());
   EXPECT_EQ(contents(), "second");
   std::filesystem::remove_all(folder);
+}
+
+// The update's download folder: others could otherwise put an installer there, or swap the checked one
+// before it starts.
+TEST(Win32PrivateFolderTest, OnlyThisUserMayUseTheFolderAndAHeldFileCannotBeChanged) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::filesystem::path folder =
+      std::filesystem::path(temp) / ("velmora-private-" + std::to_string(GetCurrentProcessId())) / "Update";
+  ASSERT_TRUE(MakePrivateFolder(folder));
+
+  // Wine keeps no access list of a file: it answers with one made from the Unix mode, so the list is
+  // read back on Windows only.
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (!wine) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &list, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "the parent's entries are not inherited";
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->AceCount, 1);
+    void* entry = nullptr;
+    ASSERT_NE(GetAce(list, 0, &entry), FALSE);
+    HANDLE token = nullptr;
+    ASSERT_NE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token), FALSE);
+    std::vector<unsigned char> user(256);
+    DWORD size = 0;
+    ASSERT_NE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size),
+              FALSE);
+    CloseHandle(token);
+    const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_NE(EqualSid(const_cast<DWORD*>(&allowed->SidStart),
+                       reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid),
+              FALSE);
+    LocalFree(descriptor);
+  }
+
+  const std::filesystem::path installer = folder / "VelmoraSetup.exe";
+  std::ofstream(installer, std::ios::binary) << "checked";
+  {
+    const auto held = HeldFile::Open(installer);
+    ASSERT_NE(held, nullptr);
+    const HANDLE writer = CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(DeleteFileW(installer.c_str()), FALSE);
+    // Reading, as the check and the start do, is let through.
+    const HANDLE reader = CreateFileW(installer.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+  }
+  EXPECT_NE(DeleteFileW(installer.c_str()), FALSE);
+  std::filesystem::remove_all(folder.parent_path());
 }
 
 TEST(Win32ApplicationVersionTest, ComesFromTheProgramsOwnVersionResource) {

@@ -43,4 +43,32 @@ int ClosedLoopbackPort() {
   return port;
 }
 
+SilentLoopbackListener::SilentLoopbackListener() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  // A queue of one: the first filler's handshake completes, the second's is dropped, and so is every later
+  // one.
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 0) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return;
+  }
+  for (int& filler : fillers_) {
+    filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::usleep(50000);  // the handshake's time on loopback
+  }
+  port_ = ntohs(address.sin_port);
+}
+
+SilentLoopbackListener::~SilentLoopbackListener() {
+  for (const int filler : fillers_) {
+    ::close(filler);
+  }
+  ::close(listener_);
+}
+
 }  // namespace velmora::test

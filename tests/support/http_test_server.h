@@ -29,4 +29,21 @@ class HttpTestServer final {
 // A loopback port on which nothing listens.
 int ClosedLoopbackPort();
 
+// A listener on 127.0.0.1 that never accepts, its queue filled: the kernel drops further handshakes, so a
+// connection to it waits until the client's own timeout, as with a server that has stopped answering.
+class SilentLoopbackListener final {
+ public:
+  SilentLoopbackListener();
+  ~SilentLoopbackListener();
+  SilentLoopbackListener(const SilentLoopbackListener&) = delete;
+  SilentLoopbackListener& operator=(const SilentLoopbackListener&) = delete;
+
+  int Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int fillers_[2] = {-1, -1};
+  int port_ = 0;
+};
+
 }  // namespace velmora::test

@@ -84,8 +84,15 @@ std::unique_ptr<LaunchedCommand> LaunchedCommand::Start(std::span<const std::str
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The child gets the standard streams only. Whatever else is open here is not close-on-exec everywhere
+  // (the server's listening socket is not): a game that kept it would hold the port after the server
+  // ended, leaving clients hanging and a new server unable to listen.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  const int result = posix_spawnp(&pid, argv.front(), nullptr, &attributes, argv.data(), environ);
+  const int result = posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (result != 0) {
     if (error != nullptr) {

@@ -1,4 +1,7 @@
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -34,6 +37,77 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
   line.append(backslashes * 2, L'\\');
   line += L'"';
 }
+
+// This process's standard handles, duplicated as inheritable for one child: the only handles it may
+// inherit. Asio's sockets are inheritable, so without a list the game would keep the server's listening
+// socket, and the port, after the server ended.
+class StandardHandles final {
+ public:
+  StandardHandles() {
+    const std::array<DWORD, 3> kinds = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      const HANDLE own = GetStdHandle(kinds[i]);
+      HANDLE copy = nullptr;
+      // No console or a closed stream gives none; a duplicate is always a handle of its own, so that the
+      // list never names one twice (which Windows refuses) when output and error are one console.
+      if (own != nullptr && own != INVALID_HANDLE_VALUE &&
+          DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                          DUPLICATE_SAME_ACCESS) != FALSE) {
+        slots_[i] = copy;
+        list_.push_back(copy);
+      }
+    }
+  }
+  ~StandardHandles() {
+    for (const HANDLE handle : list_) {
+      CloseHandle(handle);
+    }
+  }
+  StandardHandles(const StandardHandles&) = delete;
+  StandardHandles& operator=(const StandardHandles&) = delete;
+
+  HANDLE Input() const { return slots_[0]; }
+  HANDLE Output() const { return slots_[1]; }
+  HANDLE Error() const { return slots_[2]; }
+  std::vector<HANDLE>& List() { return list_; }
+
+ private:
+  std::array<HANDLE, 3> slots_ = {nullptr, nullptr, nullptr};
+  std::vector<HANDLE> list_;
+};
+
+// The attribute list that names the handles a child inherits; empty when it cannot be made.
+class InheritedHandleList final {
+ public:
+  explicit InheritedHandleList(std::vector<HANDLE>& handles) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || InitializeProcThreadAttributeList(list, 1, 0, &size) == FALSE) {
+      return;
+    }
+    initialised_ = true;
+    if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                  handles.size() * sizeof(HANDLE), nullptr, nullptr) != FALSE) {
+      list_ = list;
+    }
+  }
+  ~InheritedHandleList() {
+    if (initialised_) {
+      DeleteProcThreadAttributeList(reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()));
+    }
+  }
+  InheritedHandleList(const InheritedHandleList&) = delete;
+  InheritedHandleList& operator=(const InheritedHandleList&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST Get() const { return list_; }
+
+ private:
+  std::vector<unsigned char> storage_;
+  bool initialised_ = false;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 class Win32LaunchedCommand final : public LaunchedCommand {
  public:
@@ -76,13 +150,31 @@ std::unique_ptr<LaunchedCommand> LaunchedCommand::Start(std::span<const std::str
     }
     AppendQuoted(line, Widen(argument));
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  StandardHandles standard;
+  std::optional<InheritedHandleList> inherited;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  if (!standard.List().empty()) {
+    inherited.emplace(standard.List());
+    if (inherited->Get() == nullptr) {
+      if (error != nullptr) {
+        *error = "cannot limit the handles it inherits (error " + std::to_string(GetLastError()) + ")";
+      }
+      return nullptr;
+    }
+    startup.lpAttributeList = inherited->Get();
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = standard.Input();
+    startup.StartupInfo.hStdOutput = standard.Output();
+    startup.StartupInfo.hStdError = standard.Error();
+  }
   PROCESS_INFORMATION started{};
   // The program is looked up as the command line's first word, in the folders Windows searches; its
-  // standard handles are this process's, inherited.
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started) ==
-      FALSE) {
+  // standard handles are this process's, and no other handle is inherited.
+  const BOOL inherit = inherited ? TRUE : FALSE;
+  const DWORD flags = inherited ? EXTENDED_STARTUPINFO_PRESENT : 0;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr,
+                     &startup.StartupInfo, &started) == FALSE) {
     if (error != nullptr) {
       *error = "cannot start it (error " + std::to_string(GetLastError()) + ")";
     }
