@@ -13,6 +13,7 @@
 #include "app/display_widgets.h"
 #include "app/main_window.h"
 #include "game/game.h"
+#include "modal_answers.h"
 #include "net/asio.h"
 #include "platform/window_finder.h"
 #include "running_sim.h"
@@ -81,10 +82,15 @@ TEST_F(NetworkRolesTest, AClientDashboardShowsTheServersCar) {
   ASSERT_EQ(sim.Ask("set FRapportVitesse 5"), "ok");
   EXPECT_TRUE(Within(8000, [&] { return gear->text() == "5"; }));
 
-  // Back to stand alone: the server stops listening.
+  // Back to stand alone: the server stops listening. The client says so in a message box, which may open
+  // while the status is still being waited for: it is answered as a user would, not left to hold the test.
+  test::ModalAnswers answers({test::Press(QMessageBox::Ok), test::Press(QMessageBox::Ok)});
   Find<QAction>(server, "Standalone1")->trigger();
   EXPECT_TRUE(
       Within(8000, [&] { return Find<QLabel>(client, "lbl_application")->text() == "Unknown Game"; }));
+  for (const QString& seen : answers.Seen()) {
+    EXPECT_TRUE(seen.contains(QStringLiteral("Disconnected"))) << seen.toStdString();
+  }
 }
 
 }  // namespace

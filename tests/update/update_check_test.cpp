@@ -335,17 +335,19 @@ TEST_F(DownloadTest, AServerThatNeverAnswersOrStopsSendingIsGivenUpWithItsReason
   const Case cases[] = {
       {"never answers", QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port()),
        "Connection to 127.0.0.1 timed out"},
-      {"stops sending", site_.Url() + QLatin1String("announce/"), "No data from 127.0.0.1 for 0.5 s"},
+      {"stops sending", site_.Url() + QLatin1String("announce/"), "No data from 127.0.0.1 for 2 s"},
   };
   for (const Case& c : cases) {
     TDownloadOptions options;
-    options.Timeouts = TTransferTimeouts{300, 500};
+    // Long enough that a loaded machine sends the request in time; the silent listener still takes all of it.
+    options.Timeouts = TTransferTimeouts{1000, 2000};
     QElapsedTimer clock;
     clock.start();
     const TDownloadResult result =
         LoadFile(c.url, QStringLiteral("file.xml"), local_.path(), QStringLiteral("file.xml"), options);
-    EXPECT_LT(clock.elapsed(), 5000) << c.what;
-    EXPECT_GE(clock.elapsed(), 300) << c.what;
+    EXPECT_LT(clock.elapsed(), 8000) << c.what;
+    // Qt's coarse timers may fire up to 5 % early, and a loaded machine reads its clock late.
+    EXPECT_GE(clock.elapsed(), 900) << c.what;
     EXPECT_EQ(result.Error.toStdString(), c.error) << c.what;
     EXPECT_EQ(result.FileName, QString()) << c.what;
     EXPECT_EQ(QDir(local_.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << c.what;
