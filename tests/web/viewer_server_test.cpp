@@ -22,10 +22,12 @@ TEST(ViewerServerTest, StatesPublishedWhileTheIoThreadIsBusyWaitAsOneCopy) {
     state["k" + std::to_string(i)] = std::string(1000, 'x');
     server.Publish(state);
   }
-  EXPECT_EQ(io.poll(), 1U);
+  // One handler takes the state; a second may be the viewers' 1 s check, due once a slow (sanitized)
+  // build has taken that long to publish. A copy for every publish would be a thousand.
+  EXPECT_LE(io.poll(), 2U);
   // Once taken, the next state is posted again.
   server.Publish(state);
-  EXPECT_EQ(io.poll(), 1U);
+  EXPECT_LE(io.poll(), 2U);
   server.Close();
   io.run();
 }
