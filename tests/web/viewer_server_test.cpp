@@ -1,5 +1,6 @@
 #include "web/viewer_server.h"
 
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,10 +25,14 @@ TEST(ViewerServerTest, StatesPublishedWhileTheIoThreadIsBusyWaitAsOneCopy) {
   }
   // One handler takes the state; a second may be the viewers' 1 s check, due once a slow (sanitized)
   // build has taken that long to publish. A copy for every publish would be a thousand.
-  EXPECT_LE(io.poll(), 2U);
+  const std::size_t first = io.poll();
+  EXPECT_GE(first, 1U);
+  EXPECT_LE(first, 2U);
   // Once taken, the next state is posted again.
   server.Publish(state);
-  EXPECT_LE(io.poll(), 2U);
+  const std::size_t next = io.poll();
+  EXPECT_GE(next, 1U);
+  EXPECT_LE(next, 2U);
   server.Close();
   io.run();
 }
