@@ -1,5 +1,3 @@
-#include "exe_image.h"
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "exe_image.h"
 #include "platform/pe_image_writer.h"
 #include "version_resource.h"
 

@@ -1,5 +1,3 @@
-#include "sim_app.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "exe_image.h"
+#include "sim_app.h"
 #include "sim_session.h"
 #include "sim_window_x11.h"
 
