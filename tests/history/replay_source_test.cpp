@@ -103,8 +103,13 @@ TEST(ReplaySourceTest, AFloodOfSamplesAtOneMomentIsReadAWindowAtATime) {
        {std::pair{0.5, 0.0F}, std::pair{5.5, 6.0F}, std::pair{7.5, 7.0F}}) {
     EXPECT_FLOAT_EQ(replay.RecordAt(time_s).TimerSession, recorded_at) << time_s;
   }
-  // Two hundred thousand records are some 90 MB.
-  EXPECT_LT(PeakResidentKiB() - before_kib, 32 * 1024);
+  // Two hundred thousand records are some 90 MB. A sanitizer's shadow memory adds to every page touched.
+#ifdef VELMORA_TESTS_SANITIZED
+  constexpr long kBound_kib = 64 * 1024;
+#else
+  constexpr long kBound_kib = 32 * 1024;
+#endif
+  EXPECT_LT(PeakResidentKiB() - before_kib, kBound_kib);
 }
 
 }  // namespace
