@@ -4,12 +4,12 @@
 // machine's chromium; then a publisher killed, the broker restarted, and the same against a NATS server's
 // MQTT listener. Everything on 127.0.0.1.
 // Usage: node league_test.mjs VELMORA_SIM VELMORA_CLI PACKAGES_FOLDER ARTEFACT_FOLDER
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import { tmpdir, userInfo } from "node:os";
 import path from "node:path";
-import { checks, launchBrowser, portOf, start, stopAll, waitFor, within } from "../web/browser/harness.mjs";
+import { checks, freePort, launchBrowser, portOf, start, startXServer, stopAll, waitFor, within } from "../web/browser/harness.mjs";
 
 const [simPath, cliPath, packagesFolder, artefactFolder] = process.argv.slice(2);
 const { counts, check } = checks();
@@ -23,28 +23,8 @@ function track(handle) {
   return handle;
 }
 
-async function freePort() {
-  const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
-async function xServer() {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  children.push(child);
-  const number = await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdio[3].on("data", (data) => {
-      text += data;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-    setTimeout(() => reject(new Error("Xvfb did not start")), 10000);
-  });
-  return ":" + number;
-}
+const xServer = () => startXServer(children);
 
 function statusKiB(pid, field) {
   const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith(field + ":"));

@@ -6,11 +6,9 @@
 // and coloured. Everything on 127.0.0.1.
 // Usage: node --experimental-websocket live_delta_test.mjs VELMORA_SIM VELMORA_CLI PACKAGES_FOLDER ARTEFACT_FOLDER
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import net from "node:net";
 import { tmpdir, userInfo } from "node:os";
 import path from "node:path";
-import { spawn } from "node:child_process";
-import { checks, launchBrowser, portOf, start, stopAll, waitFor, within } from "./browser/harness.mjs";
+import { checks, freePort, launchBrowser, portOf, start, startXServer, stopAll, waitFor, within } from "./browser/harness.mjs";
 
 const [simPath, cliPath, packagesFolder, artefactFolder] = process.argv.slice(2);
 const { counts, check } = checks();
@@ -23,27 +21,8 @@ function track(handle) {
   return handle;
 }
 
-async function freePort() {
-  const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
-async function xServer() {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  children.push(child);
-  return ":" + await new Promise((resolve, reject) => {
-    let text = "";
-    child.stdio[3].on("data", (data) => {
-      text += data;
-      if (text.includes("\n")) resolve(text.trim());
-    });
-    setTimeout(() => reject(new Error("Xvfb did not start")), 10000);
-  });
-}
+const xServer = () => startXServer(children);
 
 // A car's state as a subscriber keeps it, message by message; `lines` gets what it held as each lap
 // ended (the first message with the new lap count), `through` every delta within a lap.

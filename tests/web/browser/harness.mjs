@@ -1,6 +1,7 @@
 // What the browser tests share: children read line by line, checks counted, the page polled, and the
 // machine's chromium driven by puppeteer-core from the packages folder.
 import { spawn } from "node:child_process";
+import net from "node:net";
 import { createRequire } from "node:module";
 import path from "node:path";
 import readline from "node:readline";
@@ -88,4 +89,29 @@ export async function stopAll(children) {
     await new Promise((resolve) =>
       child.exitCode !== null || child.signalCode !== null ? resolve() : child.once("exit", resolve));
   }
+}
+
+// A TCP port free on 127.0.0.1 at the moment of asking.
+export async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+// A virtual X server of the test's own, its process added to `children` for stopAll; gives its display.
+export async function startXServer(children) {
+  const child = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  children.push(child);
+  const number = await new Promise((resolve, reject) => {
+    let text = "";
+    child.stdio[3].on("data", (data) => {
+      text += data;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    setTimeout(() => reject(new Error("Xvfb did not start")), 10000);
+  });
+  return ":" + number;
 }
