@@ -1,44 +1,8 @@
 #include "topic_names.h"
 
-#include <cstdint>
-#include <optional>
+#include "text/utf8_text.h"
 
 namespace velmora::cli {
-namespace {
-
-// The code point that starts `text`, taking its bytes off; nullopt for bytes that are not UTF-8 (a
-// stray continuation byte, a sequence cut short or too long, a surrogate, beyond U+10FFFF).
-std::optional<char32_t> TakeCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  const std::size_t length = lead < 0x80             ? 1
-                             : (lead & 0xE0) == 0xC0 ? 2
-                             : (lead & 0xF0) == 0xE0 ? 3
-                             : (lead & 0xF8) == 0xF0 ? 4
-                                                     : 0;
-  if (length == 0 || text.size() < length) {
-    return std::nullopt;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) {
-      return std::nullopt;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kFewest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kFewest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  text.remove_prefix(length);
-  return code;
-}
-
-bool IsControl(char32_t code) {
-  return code < 0x20 || (code >= 0x7F && code <= 0x9F);
-}
-
-}  // namespace
 
 std::string CarNameProblem(std::string_view name) {
   if (name.empty()) {
@@ -48,16 +12,18 @@ std::string CarNameProblem(std::string_view name) {
     return "is longer than " + std::to_string(kMaxCarNameBytes) + " bytes";
   }
   for (std::string_view rest = name; !rest.empty();) {
-    const auto code = TakeCodePoint(rest);
-    if (!code) {
+    const std::size_t length = text::Utf8SequenceLength(rest);
+    if (length == 0) {
       return "is not valid UTF-8";
     }
-    if (IsControl(*code)) {
+    const std::string_view character = rest.substr(0, length);
+    if (text::HasControlCharacter(character)) {
       return "holds a control character";
     }
-    if (*code == '/' || *code == '+' || *code == '#') {
+    if (character == "/" || character == "+" || character == "#") {
       return "holds '/', '+' or '#'";
     }
+    rest.remove_prefix(length);
   }
   return {};
 }
